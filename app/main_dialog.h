@@ -1,0 +1,18 @@
+// The main dialog Torvin: its procedure, its state and its commands.
+#pragma once
+
+#include "platform/win_types.h"
+
+extern HWND mainDialog;   // the main dialog, kept at initialisation
+extern HICON appIcon;     // the program icon; 0 if it could not be loaded
+extern UINT timerId;      // what SetTimer answered at the last Go; never set back to 0
+extern short minimizeAt;  // the GoMin field at the last Go
+extern short alarmAt;     // the Alarm field at the last Go, 0 if not above 0
+extern WORD autoStart;    // the Auto start box
+extern float hourlyRate;  // the hourly rate field at the last Go, 0 if not above 0
+
+BOOL Torvin(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Reads a field's text as the program reads numbers: leading blanks, an optional sign, the
+// digits up to the first other character (none give 0); the low 16 bits count.
+short ReadNumber(const char* text);

@@ -1,0 +1,27 @@
+// The probe connection: a short-lived TCP connection to the host on a service's port, whose
+// events go to the main dialog, and the result line.
+#pragma once
+
+#include "platform/winsock.h"
+
+inline constexpr UINT WM_SOCKET_NOTIFY = WM_USER + 1;
+
+// Sized for what their producers can give: a host text of 255 characters, one receive of 255
+// bytes with its terminator, the longest success text of a service (349 characters).
+inline constexpr int HOST_TEXT_SIZE = 256;
+inline constexpr int REPLY_BUFFER_SIZE = 256;
+inline constexpr int REPLY_RECEIVE_SIZE = 255;
+inline constexpr int RESULT_TEXT_SIZE = 350;
+
+extern char currentHost[HOST_TEXT_SIZE];      // host of the probe opened last, as typed
+extern char replyBuffer[REPLY_BUFFER_SIZE];   // the bytes of one receive
+extern char resultText[RESULT_TEXT_SIZE];     // the text last formatted for the result line
+extern BOOL resultIsError;                    // isError of the last ShowResult
+
+// Connects to host:port and asks for read and write events on the main dialog; answers the
+// socket, or INVALID_SOCKET after showing the reason as an error.
+SOCKET ProbeOpen(const char* host, u_short port);
+// Half-closes, drains and closes the connection; shows nothing.
+int ProbeClose(SOCKET s);
+// Shows a text in the result line, red when isError is set and blue when it is not.
+void ShowResult(const char* text, BOOL isError);
