@@ -28,3 +28,7 @@ struct DialogTemplate {
 
 // The program's resources, defined in resources/: its dialog templates by name, or null.
 const DialogTemplate* FindDialogResource(const char* name);
+
+// The program's string resources by id, or null: the words of the bitmap buttons' faces are
+// the strings with the numbers of their bitmaps (1200 "Help", 1201 "Go", ...).
+const char* FindStringResource(int id);
