@@ -1,5 +1,42 @@
 #!/bin/sh
 # Runs a command inside a private user and network namespace with only loopback up: the
-# services' real ports can be bound on 127.0.0.1, and setting the clock fails.
+# services' real ports can be bound on 127.0.0.1, and setting the clock fails (no process in
+# a namespace of its own holds the right to set the machine's clock).
+#
+# Run by root, the namespace maps the first 65536 user and group ids onto themselves, so that
+# daemons which drop to "nobody" (a finger daemon) work inside it; anyone else gets the usual
+# mapping of their own id to root.
 set -e
-exec unshare -rn sh -c 'ip link set lo up && exec "$@"' in-namespace "$@"
+if [ "$#" -eq 0 ]; then
+    echo "usage: in-namespace.sh COMMAND [ARGUMENT...]" >&2
+    exit 2
+fi
+
+if [ "$(id -u)" -ne 0 ] || [ -n "$WENDLE_NARROW_NAMESPACE" ]; then
+    exec unshare -rn sh -c 'ip link set lo up && exec "$@"' in-namespace "$@"
+fi
+
+ready=$(mktemp -u "${TMPDIR:-/tmp}/wendle-ns.XXXXXX")
+mkfifo "$ready"
+trap 'rm -f "$ready"' EXIT
+unshare --user --net sh -c 'read go < "$0" && [ "$go" = go ] && ip link set lo up && exec "$@"' \
+    "$ready" "$@" &
+child=$!
+own=$(readlink /proc/self/ns/user)
+while [ "$(readlink /proc/$child/ns/user 2>/dev/null || echo "$own")" = "$own" ]; do
+    kill -0 "$child" 2>/dev/null || break
+    sleep 0.005
+done
+if echo "0 0 65536" >/proc/$child/uid_map 2>/dev/null &&
+   echo "0 0 65536" >/proc/$child/gid_map 2>/dev/null; then
+    echo go >"$ready"
+else
+    echo stop >"$ready"
+    wait "$child" || true
+    # A parent namespace with fewer ids mapped: fall back to the usual mapping.
+    exec unshare -rn sh -c 'ip link set lo up && exec "$@"' in-namespace "$@"
+fi
+set +e
+wait "$child"
+status=$?
+exit $status
