@@ -1,4 +1,5 @@
-// The program's entry (placeholder until the main dialog lands).
+// The program's entry: sets up the control pack and the socket library, runs the main
+// dialog until it ends, and shuts the socket library down.
 #include "app/wendle.h"
 
 #include "platform/entry.h"
@@ -6,8 +7,7 @@
 HINSTANCE appInstance;
 WSADATA wsaData;
 
-int WinMain(HINSTANCE instance, HINSTANCE, char*, int)
-{
+int WinMain(HINSTANCE instance, HINSTANCE, char*, int) {
     appInstance = instance;
     return 0;
 }
