@@ -1,0 +1,104 @@
+// Small TCP servers on 127.0.0.1 for the tests: each answers its connections in a way chosen
+// when it is made (as a real service does, or as a broken or hostile one), on its own thread.
+// Uses the C library's sockets, so it never meets platform/winsock.h in one file.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// The services' well-known ports.
+inline constexpr std::uint16_t TOVO_PORT = 23;
+inline constexpr std::uint16_t DAYTIME_PORT = 13;
+inline constexpr std::uint16_t TIME_PORT = 37;
+inline constexpr std::uint16_t QUOTE_PORT = 17;
+inline constexpr std::uint16_t FINGER_PORT = 79;
+inline constexpr std::uint16_t USERS_PORT = 11;
+
+// What a server does with each connection it accepts, in this order: optionally reads a line
+// (up to and including CR LF, or until the peer stops sending), sends `bytes` (at once, or in
+// pieces with a pause before each piece), then ends the connection as `end` says. It reads and
+// records whatever the peer sends throughout.
+struct Behaviour {
+    enum class End {
+        Close,     // an orderly close
+        Reset,     // SO_LINGER 0, then close: the peer sees a reset
+        KeepOpen,  // leave it open until the peer closes or the server goes
+    };
+
+    bool readLineFirst = false;
+    std::string bytes;
+    std::size_t pieceSize = 0;  // 0: all bytes at once
+    int pieceDelayMs = 0;       // pause before each piece
+    End end = End::Close;
+
+    static Behaviour CloseAtOnce();
+    static Behaviour SendThenClose(std::string bytes);
+    static Behaviour SendAndKeepOpen(std::string bytes);
+    // A Finger server: reads the query line, answers, closes.
+    static Behaviour ReadLineThenAnswer(std::string answer);
+    static Behaviour Reset();
+    static Behaviour ReadLineThenReset();
+    static Behaviour NeverAnswer();
+    static Behaviour AnswerSlowly(std::string bytes, std::size_t pieceSize, int pieceDelayMs);
+    // Many kilobytes of printable text, then an orderly close.
+    static Behaviour Flood(std::size_t kilobytes);
+    // An RFC 868 server: the four bytes of a reply value, most significant first.
+    static Behaviour TimeReply(std::uint32_t value);
+};
+
+// A listening server; it stops and closes every connection when destroyed.
+class LoopbackServer {
+   public:
+    // Port 0 takes a free port; port() tells which.
+    LoopbackServer(std::uint16_t port, Behaviour behaviour);
+    ~LoopbackServer();
+    LoopbackServer(const LoopbackServer&) = delete;
+    LoopbackServer& operator=(const LoopbackServer&) = delete;
+
+    // False when the port could not be bound; error() then says why.
+    bool listening() const;
+    const std::string& error() const;
+    std::uint16_t port() const;
+
+    int acceptedCount() const;
+    // Connections that the server has ended (or that the peer ended) so far.
+    int finishedCount() const;
+    // Every byte received, over all connections, in the order they came.
+    std::string received() const;
+    // The line read from each connection of a readLineFirst server, CR LF included.
+    std::vector<std::string> lines() const;
+
+    // Waits on the calling thread (without running its event loop) for a count to be reached.
+    bool waitForAccepted(int count, int maxMilliseconds = 5000) const;
+    bool waitForFinished(int count, int maxMilliseconds = 5000) const;
+
+   private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+// A port whose connections hang: a listener with a backlog of 0 that never accepts, whose
+// queue is already filled, so a further connect gets no answer at all rather than a refusal.
+class HangingPort {
+   public:
+    explicit HangingPort(std::uint16_t port);
+    ~HangingPort();
+    HangingPort(const HangingPort&) = delete;
+    HangingPort& operator=(const HangingPort&) = delete;
+
+    // False when the port could not be bound or its queue not be filled.
+    bool ready() const;
+    std::uint16_t port() const;
+
+   private:
+    int listener_ = -1;
+    std::vector<int> fillers_;
+    std::uint16_t port_ = 0;
+    bool ready_ = false;
+};
+
+}  // namespace testsupport
