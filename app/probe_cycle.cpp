@@ -1,6 +1,17 @@
-// The probe cycle: the one-second tick that meters time on line and sends probes, and the
-// routing of socket events to the service whose probe is pending.
+// The probe cycle: the one-second tick that meters time on line and its charge and sends a
+// probe whenever the interval has passed, and the routing of socket events to the service
+// whose probe is pending.
 #include "app/probe_cycle.h"
+
+#include <charconv>
+#include <limits>
+
+#include "app/control_ids.h"
+#include "app/main_dialog.h"
+#include "platform/strings.h"
+#include "platform/window_system.h"
+#include "probes/probe_connection.h"
+#include "probes/services.h"
 
 std::int32_t sentCount;
 std::int32_t receivedCount;
@@ -18,14 +29,164 @@ WORD usersPending;
 SOCKET tovoSocket;
 char probeHost[256];
 
-void ProbeTick() {}
-void DispatchSocketNotify(WORD) {}
-void ClosePendingProbes() {}
+namespace {
 
-BOOL OpenTovo(const char*) {
-    return FALSE;
+constexpr u_short TOVO_PORT = 23;
+constexpr std::int32_t SECONDS_PER_HOUR = 3600;
+constexpr std::int32_t SECONDS_PER_MINUTE = 60;
+
+// Room for any 32-bit count, and for a time on line of any number of hours.
+constexpr int COUNT_TEXT_SIZE = 30;
+constexpr int TIME_TEXT_SIZE = 30;
+// Room for the charge of any float: "$", 39 digits, the point and two decimals.
+constexpr int CHARGE_TEXT_SIZE = 48;
+
+using OpenOperation = BOOL (*)(const char* host);
+using Operation = void (*)();
+
+struct Service {
+    int button;
+    OpenOperation open;
+    Operation read;   // null for Tovo, which reads nothing
+    Operation write;  // only Finger writes
+    Operation close;
+    WORD* pending;  // null for Tovo, which is closed in the tick that opened it
+};
+
+// In the order the radio buttons are asked which service is selected.
+constexpr Service services[] = {
+    {IDC_TOVO, OpenTovo, nullptr, nullptr, CloseTovo, nullptr},
+    {IDC_FINGER, OpenFinger, ReadFingerReply, SendFingerQuery, CloseFinger, &fingerPending},
+    {IDC_DAYTIME, OpenDayTime, ReadDayTimeReply, nullptr, CloseDayTime, &dayTimePending},
+    {IDC_TIME, OpenTime, ReadTimeReply, nullptr, CloseTime, &timePending},
+    {IDC_QUOTE, OpenQuote, ReadQuoteReply, nullptr, CloseQuote, &quotePending},
+    {IDC_USERS, OpenUsers, ReadUsersReply, nullptr, CloseUsers, &usersPending},
+};
+
+// Set while a tick's open waits in a blocking call, so that the ticks the wait lets through
+// count their seconds but start no second open.
+bool probeOpening;
+
+void ShowCount(int control, std::int32_t count) {
+    char text[COUNT_TEXT_SIZE];
+    wsprintf(text, "%ld", static_cast<long>(count));
+    SetDlgItemText(mainDialog, control, text);
 }
-void CloseTovo() {}
 
-void ShowSentCount() {}
-void ShowReceivedCount() {}
+void ShowTimeOnLine() {
+    const std::int32_t hours = secondsOnLine / SECONDS_PER_HOUR;
+    const std::int32_t minutes = (secondsOnLine - hours * SECONDS_PER_HOUR) / SECONDS_PER_MINUTE;
+    const std::int32_t seconds =
+        secondsOnLine - hours * SECONDS_PER_HOUR - minutes * SECONDS_PER_MINUTE;
+    char text[TIME_TEXT_SIZE];
+    wsprintf(text, "%1.2ld:%1.2ld:%1.2ld", static_cast<long>(hours), static_cast<long>(minutes),
+             static_cast<long>(seconds));
+    SetDlgItemText(mainDialog, IDC_TIME_ON_LINE, text);
+}
+
+void ShowOnlineCharge() {
+    if (ratePerSecond == 0) {
+        SetDlgItemText(mainDialog, IDC_CHARGE, "$0.00");
+        return;
+    }
+    // From the whole time on line every tick, so that the charge never drifts.
+    double charge = static_cast<double>(secondsOnLine) * ratePerSecond;
+    if (charge > std::numeric_limits<float>::max()) charge = std::numeric_limits<float>::max();
+    onlineCharge = static_cast<float>(charge);
+    // Two decimals with a point whatever the locale says, and every digit of a big charge.
+    char text[CHARGE_TEXT_SIZE] = "$";
+    const std::to_chars_result end =
+        std::to_chars(text + 1, text + sizeof text - 1, static_cast<double>(onlineCharge),
+                      std::chars_format::fixed, 2);
+    *end.ptr = '\0';
+    SetDlgItemText(mainDialog, IDC_CHARGE, text);
+}
+
+bool ProbeDue() {
+    // An interval that reads as 0 probes on the first tick only.
+    if (probeInterval == 0) return secondsOnLine == 1;
+    return secondsOnLine % probeInterval == 0 || secondsOnLine == 1;
+}
+
+const Service* SelectedService() {
+    for (const Service& service : services)
+        if (SendDlgItemMessage(mainDialog, service.button, BM_GETCHECK, 0, 0) != 0) return &service;
+    return nullptr;
+}
+
+void SendProbe(const Service& service) {
+    if (service.pending != nullptr && *service.pending != 0) return;
+
+    probeOpening = true;
+    const BOOL opened = service.open(probeHost);
+    probeOpening = false;
+    if (!opened) {
+        // Posted: Stop runs after this tick has returned.
+        PostMessage(mainDialog, WM_COMMAND, static_cast<WPARAM>(IDC_STOP), 0);
+        return;
+    }
+
+    ++sentCount;
+    if (service.pending == nullptr) {
+        // Tovo counts as received as soon as its connection was established.
+        service.close();
+        ShowCount(IDC_SENT, sentCount);
+        ShowCount(IDC_RECEIVED, sentCount);
+        return;
+    }
+    ShowSentCount();
+    *service.pending = 1;
+}
+
+}  // namespace
+
+void ProbeTick() {
+    ++secondsOnLine;
+    ShowTimeOnLine();
+    ShowOnlineCharge();
+
+    if (!ProbeDue() || probeOpening) return;
+
+    GetDlgItemText(mainDialog, IDC_HOST, probeHost, sizeof probeHost);
+    const Service* service = SelectedService();
+    if (service != nullptr) SendProbe(*service);
+}
+
+void DispatchSocketNotify(WORD event) {
+    // Close events are never asked for, so FD_CLOSE needs no branch of its own.
+    for (const Service& service : services) {
+        if (service.pending == nullptr || *service.pending == 0) continue;
+        if (event == FD_READ) {
+            // A read event ends the probe, whatever the read found.
+            service.read();
+            service.close();
+            *service.pending = 0;
+        } else if (event == FD_WRITE && service.write != nullptr) {
+            service.write();
+        }
+    }
+}
+
+void ClosePendingProbes() {
+    for (const Service& service : services) {
+        if (service.pending == nullptr || *service.pending == 0) continue;
+        service.close();
+        *service.pending = 0;
+    }
+}
+
+BOOL OpenTovo(const char* host) {
+    tovoSocket = ProbeOpen(host, TOVO_PORT);
+    return tovoSocket == INVALID_SOCKET ? FALSE : TRUE;
+}
+
+void CloseTovo() {
+    ProbeClose(tovoSocket);
+}
+
+void ShowSentCount() {
+    ShowCount(IDC_SENT, sentCount);
+}
+void ShowReceivedCount() {
+    ShowCount(IDC_RECEIVED, receivedCount);
+}

@@ -2,12 +2,39 @@
 // dialog until it ends, and shuts the socket library down.
 #include "app/wendle.h"
 
+#include "app/main_dialog.h"
+#include "platform/control_pack.h"
 #include "platform/entry.h"
+#include "platform/strings.h"
+#include "platform/window_system.h"
 
 HINSTANCE appInstance;
 WSADATA wsaData;
 
+namespace {
+
+constexpr WORD WINSOCK_VERSION_1_1 = 0x0101;
+
+}  // namespace
+
 int WinMain(HINSTANCE instance, HINSTANCE, char*, int) {
+    PackRegister(instance);
+    PackGetVersion();
+
+    const int started = WSAStartup(WINSOCK_VERSION_1_1, &wsaData);
+    if (started != 0) {
+        // The dialog still opens; every probe will then report the socket library's error.
+        char message[60];
+        wsprintf(message, "WSAStartup Error = %d", started);
+        MessageBox(0, message, nullptr, MB_OK);
+    }
+
     appInstance = instance;
+
+    const DLGPROC procedure = MakeProcInstance(Torvin, appInstance);
+    PackDialogBox(appInstance, "Torvin", 0, procedure);
+    FreeProcInstance(procedure);
+
+    WSACleanup();
     return 0;
 }
