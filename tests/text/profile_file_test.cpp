@@ -1,0 +1,173 @@
+// The profile calls on real files: where a bare name lives, what a first write makes, and
+// that a write which cannot finish leaves the old file as it was.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/profile.h"
+#include "platform/testing.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+void WriteFile(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+class ProfileFile : public ::testing::Test {
+   protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/wendle-profile-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        directory_ = pattern;
+    }
+    void TearDown() override {
+        platform::testing::SetProfileDirectory("");
+        fs::remove_all(directory_);
+    }
+    fs::path directory_;
+};
+
+TEST_F(ProfileFile, FirstWriteCreatesTheFileInXdgConfigHome) {
+    const fs::path config = directory_ / "config";
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    EXPECT_EQ(WritePrivateProfileString("Default", "Host", "time.example.org", "WENDLE.INI"), TRUE);
+    EXPECT_EQ(ReadFile(config / "WENDLE.INI"), "[Default]\nHost=time.example.org\n");
+
+    char buffer[40];
+    EXPECT_EQ(
+        GetPrivateProfileString("DEFAULT", "host", "none", buffer, sizeof buffer, "WENDLE.INI"),
+        16);
+    EXPECT_STREQ(buffer, "time.example.org");
+    // No temporary file is left beside it.
+    EXPECT_EQ(std::distance(fs::directory_iterator(config), fs::directory_iterator()), 1);
+}
+
+TEST_F(ProfileFile, RelativeXdgConfigHomeFallsBackToHomeConfig) {
+    setenv("XDG_CONFIG_HOME", "relative/dir", 1);
+    setenv("HOME", directory_.c_str(), 1);
+    EXPECT_EQ(WritePrivateProfileString("Default", "TZ", "PST8PDT", "WENDLE.INI"), TRUE);
+    EXPECT_EQ(ReadFile(directory_ / ".config" / "WENDLE.INI"), "[Default]\nTZ=PST8PDT\n");
+}
+
+TEST_F(ProfileFile, NameWithSlashIsUsedAsGiven) {
+    const fs::path path = directory_ / "elsewhere.ini";
+    EXPECT_EQ(WritePrivateProfileString("Default", "User", "guest", path.c_str()), TRUE);
+    EXPECT_EQ(ReadFile(path), "[Default]\nUser=guest\n");
+}
+
+TEST_F(ProfileFile, MissingFileSectionOrKeyGivesTheDefault) {
+    platform::testing::SetProfileDirectory(directory_);
+    char buffer[8];
+    EXPECT_EQ(
+        GetPrivateProfileString("Default", "Interval", "60", buffer, sizeof buffer, "WENDLE.INI"),
+        2);
+    EXPECT_STREQ(buffer, "60");
+    EXPECT_EQ(GetPrivateProfileInt("Default", "AutoStart", 0, "WENDLE.INI"), 0);
+
+    WriteFile(directory_ / "WENDLE.INI", "[Default]\nHost=a\n");
+    EXPECT_EQ(GetPrivateProfileString("Other", "Host", "b", buffer, sizeof buffer, "WENDLE.INI"),
+              1);
+    EXPECT_STREQ(buffer, "b");
+    EXPECT_EQ(
+        GetPrivateProfileString("Default", "TZ", "PST8PST", buffer, sizeof buffer, "WENDLE.INI"),
+        7);
+    EXPECT_STREQ(buffer, "PST8PST");
+}
+
+TEST_F(ProfileFile, LongValueIsCutToTheBuffer) {
+    platform::testing::SetProfileDirectory(directory_);
+    WriteFile(directory_ / "WENDLE.INI", "[Default]\nHost=0123456789abcdef\n");
+    struct {
+        char buffer[8];
+        char guard;
+    } text;
+    text.guard = '#';
+    EXPECT_EQ(GetPrivateProfileString("Default", "Host", "", text.buffer, sizeof text.buffer,
+                                      "WENDLE.INI"),
+              7);
+    EXPECT_STREQ(text.buffer, "0123456");
+    EXPECT_EQ(text.guard, '#');
+}
+
+TEST_F(ProfileFile, IntegersReadLeadingDigits) {
+    platform::testing::SetProfileDirectory(directory_);
+    WriteFile(directory_ / "WENDLE.INI",
+              "[Default]\nAUTOSTART=1\nGoMin=15 minutes\nAlarm=soon\nEmpty=\n");
+    struct Case {
+        const char* key;
+        UINT expected;
+    };
+    for (const Case& row : {Case{"AutoStart", 1}, Case{"GoMin", 15}, Case{"Alarm", 7},
+                            Case{"Empty", 7}, Case{"Missing", 7}})
+        EXPECT_EQ(GetPrivateProfileInt("Default", row.key, 7, "WENDLE.INI"), row.expected)
+            << row.key;
+}
+
+TEST_F(ProfileFile, NullValueDeletesKeyAndNullKeyDeletesSection) {
+    platform::testing::SetProfileDirectory(directory_);
+    WriteFile(directory_ / "WENDLE.INI", "[Default]\nHost=a\nTZ=b\n\n[Other]\nX=1\n");
+    EXPECT_EQ(WritePrivateProfileString("Default", "tz", nullptr, "WENDLE.INI"), TRUE);
+    EXPECT_EQ(ReadFile(directory_ / "WENDLE.INI"), "[Default]\nHost=a\n\n[Other]\nX=1\n");
+    EXPECT_EQ(WritePrivateProfileString("other", nullptr, nullptr, "WENDLE.INI"), TRUE);
+    EXPECT_EQ(ReadFile(directory_ / "WENDLE.INI"), "[Default]\nHost=a\n\n");
+}
+
+TEST_F(ProfileFile, FailedReplaceKeepsTheOldFileAndAnswersFalse) {
+    // The target is a directory: the temporary file is written, but cannot be renamed over.
+    platform::testing::SetProfileDirectory(directory_);
+    fs::create_directory(directory_ / "BLOCKED.INI");
+    EXPECT_EQ(WritePrivateProfileString("Default", "Host", "x", "BLOCKED.INI"), FALSE);
+    EXPECT_TRUE(fs::is_directory(directory_ / "BLOCKED.INI"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(directory_), fs::directory_iterator()), 1);
+
+    // The directory for the temporary file is gone: nothing can be written at all.
+    const fs::path missing = directory_ / "gone" / "WENDLE.INI";
+    EXPECT_EQ(WritePrivateProfileString("Default", "Host", "x", missing.c_str()), FALSE);
+    EXPECT_FALSE(fs::exists(directory_ / "gone"));
+}
+
+TEST_F(ProfileFile, UnreadableOldFileIsNeverReplaced) {
+    // A file that exists but cannot be read as a file must not be overwritten by a write
+    // that could not see what it held.
+    platform::testing::SetProfileDirectory(directory_);
+    const fs::path path = directory_ / "WENDLE.INI";
+    WriteFile(path, "[Default]\nHost=kept\n");
+    const fs::path link = directory_ / "LOOP.INI";
+    fs::create_symlink(link, link);
+    EXPECT_EQ(WritePrivateProfileString("Default", "Host", "x", "LOOP.INI"), FALSE);
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(ReadFile(path), "[Default]\nHost=kept\n");
+}
+
+TEST_F(ProfileFile, ValueWithLineBreaksCannotAddASection) {
+    platform::testing::SetProfileDirectory(directory_);
+    EXPECT_EQ(
+        WritePrivateProfileString("Default", "User", "guest\n[Default]\nHost=evil", "WENDLE.INI"),
+        TRUE);
+    char buffer[40];
+    GetPrivateProfileString("Default", "Host", "safe", buffer, sizeof buffer, "WENDLE.INI");
+    EXPECT_STREQ(buffer, "safe");
+    EXPECT_EQ(ReadFile(directory_ / "WENDLE.INI"), "[Default]\nUser=guest [Default] Host=evil\n");
+}
+
+TEST_F(ProfileFile, KeyThatWouldBreakTheFormIsRefused) {
+    platform::testing::SetProfileDirectory(directory_);
+    WriteFile(directory_ / "WENDLE.INI", "[Default]\nHost=a\n");
+    EXPECT_EQ(WritePrivateProfileString("Default", "Host=b", "c", "WENDLE.INI"), FALSE);
+    EXPECT_EQ(ReadFile(directory_ / "WENDLE.INI"), "[Default]\nHost=a\n");
+}
+
+}  // namespace
