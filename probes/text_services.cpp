@@ -1,22 +1,92 @@
 // The text services: DayTime (RFC 867, port 13), Quote of the Day (RFC 865, port 17) and
-// Active Users (RFC 866, port 11) answer a bare connection with a text that is shown.
+// Active Users (RFC 866, port 11) answer a bare connection with a text, which is shown with
+// the host's name. One read serves all three; the table holds where they differ.
+#include "app/control_ids.h"
+#include "app/main_dialog.h"
+#include "app/probe_cycle.h"
+#include "platform/strings.h"
+#include "platform/window_system.h"
+#include "probes/error_text.h"
+#include "probes/probe_connection.h"
 #include "probes/services.h"
 
 SOCKET quoteSocket = INVALID_SOCKET;
 SOCKET usersSocket = INVALID_SOCKET;
 
-BOOL OpenDayTime(const char*) {
-    return FALSE;
+namespace {
+
+struct TextService {
+    SOCKET* socket;
+    u_short port;
+    const char* errorFormat;
+    const char* successFormat;
+    // DayTime shows each text through ShowResult as it is formatted; Quote and Users put
+    // whatever resultText holds at the end into the result line directly, keeping its colour.
+    bool showsThroughResult;
+};
+
+const TextService dayTimeService = {&dayTimeSocket, 13, "Recv %s; service probably not running",
+                                    "Time from %s: %s", true};
+const TextService quoteService = {&quoteSocket, 17, "Recv %s; service probably not running",
+                                  "Quote from %s: %s", false};
+const TextService usersService = {&usersSocket, 11, "User Recv %s; service probably not running",
+                                  "Users from %s: %s", false};
+
+BOOL OpenTextService(const TextService& service, const char* host) {
+    *service.socket = ProbeOpen(host, service.port);
+    return *service.socket == INVALID_SOCKET ? FALSE : TRUE;
 }
-void ReadDayTimeReply() {}
-void CloseDayTime() {}
-BOOL OpenQuote(const char*) {
-    return FALSE;
+
+void ReadTextReply(const TextService& service) {
+    const HWND resultLine = GetDlgItem(mainDialog, IDC_RESULT);
+    SetWindowText(resultLine, "Reading");
+    if (WSAIsBlocking()) WSACancelBlockingCall();
+
+    const int received = recv(*service.socket, replyBuffer, REPLY_RECEIVE_SIZE, 0);
+    if (received == SOCKET_ERROR) {
+        const int code = WSAGetLastError();
+        if (code != WSAEWOULDBLOCK) {
+            wsprintf(resultText, service.errorFormat, WinsockErrorText(static_cast<short>(code)));
+            if (service.showsThroughResult) ShowResult(resultText, TRUE);
+        }
+    } else {
+        replyBuffer[received] = '\0';
+        wsprintf(resultText, service.successFormat, currentHost, replyBuffer);
+        if (service.showsThroughResult) ShowResult(resultText, FALSE);
+        ++receivedCount;
+        ShowReceivedCount();
+    }
+    if (!service.showsThroughResult) SetWindowText(resultLine, resultText);
 }
-void ReadQuoteReply() {}
-void CloseQuote() {}
-BOOL OpenUsers(const char*) {
-    return FALSE;
+
+}  // namespace
+
+BOOL OpenDayTime(const char* host) {
+    return OpenTextService(dayTimeService, host);
 }
-void ReadUsersReply() {}
-void CloseUsers() {}
+void ReadDayTimeReply() {
+    ReadTextReply(dayTimeService);
+}
+void CloseDayTime() {
+    ProbeClose(dayTimeSocket);
+}
+
+BOOL OpenQuote(const char* host) {
+    return OpenTextService(quoteService, host);
+}
+void ReadQuoteReply() {
+    ReadTextReply(quoteService);
+}
+void CloseQuote() {
+    ProbeClose(quoteSocket);
+}
+
+BOOL OpenUsers(const char* host) {
+    return OpenTextService(usersService, host);
+}
+void ReadUsersReply() {
+    ReadTextReply(usersService);
+}
+void CloseUsers() {
+    ProbeClose(usersSocket);
+}

@@ -1,20 +1,226 @@
-// Time zones typed as "PST8PDT", the calendar from 1901 to 2038, the date text and the clock.
+// Time zones typed as "PST8PDT" (standard name, hours west, optional daylight name), the
+// calendar from 1901 to 2038, the date text and the clock setting. Only the typed zone counts;
+// the machine's own zone and the C library's zone rules play no part.
 #include "probes/zone.h"
+
+#include "platform/clock.h"
+#include "platform/strings.h"
 
 ZoneSetting zoneSetting;
 
-ZoneSetting ParseZone(const char*) {
-    return {};
+namespace {
+
+constexpr std::int64_t SECONDS_PER_DAY = 86400;
+constexpr std::int32_t SECONDS_PER_HOUR = 3600;
+constexpr int EPOCH_YEAR = 1970;
+constexpr int EPOCH_WEEKDAY = 4;  // 1 January 1970 was a Thursday
+constexpr int SUNDAY = 0;
+constexpr int APRIL = 4;
+constexpr int OCTOBER = 10;
+constexpr int DAYLIGHT_START_HOUR = 2;
+constexpr int LAST_YEAR_OF_LATE_START = 1986;  // up to here daylight time began late in April
+
+const int monthLengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+const char* const weekdayNames[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+const char* const monthNames[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                    "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+// Every fourth year is a leap year: right from 1901 to 2099.
+bool IsLeapYear(int year) {
+    return year % 4 == 0;
 }
-bool IsDaylightTime(int, int, int) {
-    return false;
+int DaysInYear(int year) {
+    return IsLeapYear(year) ? 366 : 365;
 }
-LocalTime ToLocalTime(std::int32_t) {
-    return {};
+int DaysInMonth(int year, int month) {
+    return month == 2 && IsLeapYear(year) ? 29 : monthLengths[month - 1];
 }
-int SetClock(std::int32_t) {
-    return 0;
+
+std::int64_t FloorDivide(std::int64_t value, std::int64_t divisor) {
+    return value / divisor - (value % divisor < 0 ? 1 : 0);
 }
-void FormatDate(const LocalTime&, char* buffer, int size) {
-    if (size > 0) buffer[0] = '\0';
+
+// Days from 1 January 1970 to 1 January of year; negative before 1970.
+std::int64_t DaysBeforeYear(int year) {
+    return 365 * std::int64_t{year - EPOCH_YEAR} + FloorDivide(year - EPOCH_YEAR + 1, 4);
+}
+
+int Weekday(std::int64_t daysSinceEpoch) {
+    return static_cast<int>(EPOCH_WEEKDAY + daysSinceEpoch -
+                            7 * FloorDivide(EPOCH_WEEKDAY + daysSinceEpoch, 7));
+}
+
+// The month (1 to 12) and its day (1 to 31) of a day of the year.
+void MonthOfDay(int year, int dayOfYear, int* month, int* dayOfMonth) {
+    int day = dayOfYear;
+    int m = 1;
+    while (day >= DaysInMonth(year, m)) {
+        day -= DaysInMonth(year, m);
+        ++m;
+    }
+    *month = m;
+    *dayOfMonth = day + 1;
+}
+
+// The day of the year of the Sunday on or before the given day of the given month.
+int SundayOnOrBefore(int year, int month, int dayOfMonth) {
+    int dayOfYear = dayOfMonth - 1;
+    for (int m = 1; m < month; ++m) dayOfYear += DaysInMonth(year, m);
+    return dayOfYear - Weekday(DaysBeforeYear(year) + dayOfYear);
+}
+
+// Local seconds since 1970 broken down on the calendar.
+LocalTime BreakDown(std::int64_t seconds) {
+    LocalTime time{};
+    std::int64_t days = FloorDivide(seconds, SECONDS_PER_DAY);
+    const std::int64_t secondOfDay = seconds - days * SECONDS_PER_DAY;
+    time.hour = static_cast<int>(secondOfDay / 3600);
+    time.minute = static_cast<int>(secondOfDay / 60 % 60);
+    time.second = static_cast<int>(secondOfDay % 60);
+    time.weekday = Weekday(days);
+    int year = EPOCH_YEAR;
+    while (days < 0) {
+        --year;
+        days += DaysInYear(year);
+    }
+    while (days >= DaysInYear(year)) {
+        days -= DaysInYear(year);
+        ++year;
+    }
+    time.year = year;
+    time.dayOfYear = static_cast<int>(days);
+    MonthOfDay(year, time.dayOfYear, &time.month, &time.dayOfMonth);
+    return time;
+}
+
+bool IsLetter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Appends a number of at least two digits.
+void AppendTwoDigits(char* buffer, int size, int value) {
+    char digits[8];
+    wsprintf(digits, "%1.2d", value);
+    lstrcatn(buffer, digits, static_cast<std::size_t>(size));
+}
+
+}  // namespace
+
+ZoneSetting ParseZone(const char* text) {
+    ZoneSetting zone{"EST", "EDT", 5 * SECONDS_PER_HOUR, true};
+    if (text == nullptr || lstrlen(text) < 4) return zone;
+    const bool signedHours = text[3] == '+' || text[3] == '-';
+    if (!IsLetter(text[0]) || !IsLetter(text[1]) || !IsLetter(text[2]) ||
+        !(signedHours || IsDigit(text[3])) || (signedHours && !IsDigit(text[4]))) {
+        return zone;
+    }
+
+    for (int i = 0; i < 3; ++i) zone.standardName[i] = text[i];
+    zone.standardName[3] = '\0';
+
+    // Whole hours only, as a signed 32-bit number (wrapping as such arithmetic does).
+    const char* c = text + 3;
+    const bool west = *c != '-';
+    if (signedHours) ++c;
+    std::uint32_t hours = 0;
+    while (IsDigit(*c)) hours = hours * 10 + static_cast<std::uint32_t>(*c++ - '0');
+    const std::uint32_t seconds = hours * SECONDS_PER_HOUR;
+    zone.offsetSeconds = static_cast<std::int32_t>(west ? seconds : 0u - seconds);
+
+    // Only the first letter after the standard name is tried as the start of a daylight name.
+    const char* letter = text + 3;
+    while (*letter != '\0' && !IsLetter(*letter)) ++letter;
+    if (*letter != '\0' && IsLetter(letter[1]) && IsLetter(letter[2])) {
+        for (int i = 0; i < 3; ++i) zone.daylightName[i] = letter[i];
+        zone.daylightName[3] = '\0';
+        zone.hasDaylight = true;
+    } else {
+        zone.daylightName[0] = '\0';
+        zone.hasDaylight = false;
+    }
+    return zone;
+}
+
+bool IsDaylightTime(int year, int dayOfYear, int hour) {
+    int month = 0;
+    int dayOfMonth = 0;
+    MonthOfDay(year, dayOfYear, &month, &dayOfMonth);
+    if (month == APRIL) {
+        const int startDay = year > LAST_YEAR_OF_LATE_START ? SundayOnOrBefore(year, APRIL, 7)
+                                                            : SundayOnOrBefore(year, APRIL, 30);
+        return dayOfYear > startDay || (dayOfYear == startDay && hour >= DAYLIGHT_START_HOUR);
+    }
+    if (month == OCTOBER) {
+        const int endDay = SundayOnOrBefore(year, OCTOBER, 31);
+        return dayOfYear < endDay || (dayOfYear == endDay && hour < DAYLIGHT_START_HOUR);
+    }
+    return month > APRIL && month < OCTOBER;
+}
+
+LocalTime ToLocalTime(std::int32_t t) {
+    const std::int64_t standardSeconds = std::int64_t{t} - zoneSetting.offsetSeconds;
+    LocalTime time = BreakDown(standardSeconds);
+    if (zoneSetting.hasDaylight && IsDaylightTime(time.year, time.dayOfYear, time.hour)) {
+        time = BreakDown(standardSeconds + SECONDS_PER_HOUR);
+        time.isDaylight = true;
+    }
+    return time;
+}
+
+// The clock keeps UTC here: setting it to t itself makes it read, as local time under the
+// typed zone, the local time that ToLocalTime(t) gives.
+int SetClock(std::int32_t t) {
+    return SetComputerClock(t);
+}
+
+void FormatDate(const LocalTime& time, char* buffer, int size) {
+    static const char format[] = "%a %b %d %H:%M:%S %Y %Z";
+    if (size <= 0) return;
+    buffer[0] = '\0';
+    const auto append = [&](const char* text) {
+        lstrcatn(buffer, text, static_cast<std::size_t>(size));
+    };
+    for (const char* c = format; *c != '\0'; ++c) {
+        if (*c != '%' || c[1] == '\0') {
+            const char copy[2] = {*c, '\0'};
+            append(copy);
+            continue;
+        }
+        switch (*++c) {
+            case 'a':
+                append(weekdayNames[time.weekday]);
+                break;
+            case 'b':
+                append(monthNames[time.month - 1]);
+                break;
+            case 'd':
+                AppendTwoDigits(buffer, size, time.dayOfMonth);
+                break;
+            case 'H':
+                AppendTwoDigits(buffer, size, time.hour);
+                break;
+            case 'M':
+                AppendTwoDigits(buffer, size, time.minute);
+                break;
+            case 'S':
+                AppendTwoDigits(buffer, size, time.second);
+                break;
+            case 'Y': {
+                char year[8];
+                wsprintf(year, "%d", time.year);
+                append(year);
+                break;
+            }
+            case 'Z':
+                append(time.isDaylight ? zoneSetting.daylightName : zoneSetting.standardName);
+                break;
+            default: {
+                const char copy[3] = {'%', *c, '\0'};
+                append(copy);
+            }
+        }
+    }
 }
