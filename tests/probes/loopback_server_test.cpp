@@ -72,7 +72,9 @@ struct BehaviourCase {
     std::string expectedLine;  // for a server that reads a line first
 };
 
-void PrintTo(const BehaviourCase& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const BehaviourCase& row, std::ostream* out) {
+    *out << row.name;
+}
 
 std::string Flooded(std::size_t kilobytes) {
     return Behaviour::Flood(kilobytes).bytes;
