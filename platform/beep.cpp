@@ -1,0 +1,24 @@
+// The bell: rung on the display, and counted so that a test can hear it.
+#include <QApplication>
+
+#include "platform/testing.h"
+#include "platform/window_system.h"
+
+namespace {
+
+int& beepsRung() {
+    static int count = 0;
+    return count;
+}
+
+}  // namespace
+
+BOOL MessageBeep(UINT) {
+    ++beepsRung();
+    QApplication::beep();
+    return TRUE;
+}
+
+int platform::testing::BeepCount() {
+    return beepsRung();
+}

@@ -1,0 +1,94 @@
+// Bitmap faces come from the program's resources; a face that is missing is drawn as a plain
+// button with the template's text, so a button stays usable without its art.
+#include "platform/bitmap_button.h"
+
+#include <QAbstractButton>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPixmap>
+
+#include "platform/pack_look.h"
+#include "platform/text_display.h"
+
+namespace platform {
+namespace {
+
+constexpr int upFace = 1000;
+constexpr int pressedFace = 3000;
+constexpr int focusedFace = 5000;
+
+QPixmap LoadFace(int number) {
+    return QPixmap(QStringLiteral(":/resources/%1.xpm").arg(number));
+}
+
+class FaceButton : public QAbstractButton {
+   public:
+    FaceButton(int id, QWidget* parent)
+        : QAbstractButton(parent),
+          up_(LoadFace(id + upFace)),
+          pressed_(LoadFace(id + pressedFace)),
+          focused_(LoadFace(id + focusedFace)) {
+        setFocusPolicy(Qt::StrongFocus);
+    }
+
+   protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        const QPixmap& face = isDown() ? pressed_ : hasFocus() ? focused_ : up_;
+        if (face.isNull()) {
+            drawPlainFace(painter);
+            return;
+        }
+        painter.drawPixmap((width() - face.width()) / 2, (height() - face.height()) / 2, face);
+    }
+
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            click();
+            return;
+        }
+        QAbstractButton::keyPressEvent(event);
+    }
+
+   private:
+    void drawPlainFace(QPainter& painter) {
+        const QRect face = rect().adjusted(0, 0, -1, -1);
+        painter.fillRect(face, packLightGray);
+        DrawPackEdge(painter, face, !isDown());
+        painter.setPen(Qt::black);
+        painter.drawText(face.translated(isDown() ? 1 : 0, isDown() ? 1 : 0), Qt::AlignCenter,
+                         text());
+        if (hasFocus()) {
+            painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
+            painter.drawRect(face.adjusted(3, 3, -3, -3));
+        }
+    }
+
+    QPixmap up_;
+    QPixmap pressed_;
+    QPixmap focused_;
+};
+
+}  // namespace
+
+BitmapButton::BitmapButton(HWND dialog, const DialogItemTemplate& item, QWidget* parent)
+    : ControlWindow(dialog, item) {
+    auto* button = new FaceButton(id(), parent);
+    const HWND self = handle();
+    const int commandId = id();
+    QObject::connect(button, &QAbstractButton::clicked,
+                     [dialog, self, commandId] { SendCommand(dialog, commandId, self); });
+    setWidget(button);
+    showText();
+}
+
+void BitmapButton::showText() {
+    auto* button = static_cast<QAbstractButton*>(widget());
+    if (button == nullptr) return;
+    button->setText(DecodeWindowText(text_));
+    // A person who cannot see the face hears its word, the one written on the bitmap.
+    const char* word = FindStringResource(id() + upFace);
+    button->setAccessibleName(word != nullptr ? QString::fromLatin1(word) : button->text());
+}
+
+}  // namespace platform

@@ -1,0 +1,66 @@
+// The pack's check box is drawn as a recessed white square with a dark check mark.
+#include "platform/check_box.h"
+
+#include <QCheckBox>
+#include <QPainter>
+
+#include "platform/pack_look.h"
+#include "platform/text_display.h"
+
+namespace platform {
+namespace {
+
+class PackCheckBox : public QCheckBox {
+   public:
+    using QCheckBox::QCheckBox;
+
+   protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        const int side = std::min(height() - 2, 12);
+        const QRect box(0, (height() - side) / 2, side, side);
+        painter.fillRect(box, packWhite);
+        DrawPackEdge(painter, box, false);
+        if (isChecked()) {
+            painter.setPen(QPen(Qt::black, 2));
+            painter.drawLine(box.left() + 3, box.center().y(), box.center().x(), box.bottom() - 3);
+            painter.drawLine(box.center().x(), box.bottom() - 3, box.right() - 2, box.top() + 3);
+        }
+        painter.setPen(isEnabled() ? Qt::black : packDarkGray);
+        const QRect label(side + 4, 0, width() - side - 4, height());
+        painter.drawText(label, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
+        if (hasFocus()) {
+            painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
+            painter.drawRect(painter.boundingRect(label, Qt::AlignLeft | Qt::AlignVCenter, text())
+                                 .adjusted(-1, 0, 1, 0));
+        }
+    }
+};
+
+}  // namespace
+
+CheckBox::CheckBox(HWND dialog, const DialogItemTemplate& item, QWidget* parent, bool packLook)
+    : ControlWindow(dialog, item) {
+    const QString label = DecodeWindowText(text_);
+    QCheckBox* box = packLook ? new PackCheckBox(label, parent) : new QCheckBox(label, parent);
+    const HWND self = handle();
+    const int commandId = id();
+    QObject::connect(box, &QAbstractButton::clicked,
+                     [dialog, self, commandId] { SendCommand(dialog, commandId, self); });
+    setWidget(box);
+}
+
+WPARAM CheckBox::checkState() const {
+    auto* box = static_cast<QCheckBox*>(const_cast<CheckBox*>(this)->widget());
+    return box != nullptr && box->isChecked() ? BST_CHECKED : BST_UNCHECKED;
+}
+
+void CheckBox::setCheckState(WPARAM state) {
+    if (auto* box = static_cast<QCheckBox*>(widget())) box->setChecked(state != 0);
+}
+
+void CheckBox::showText() {
+    if (auto* box = static_cast<QCheckBox*>(widget())) box->setText(DecodeWindowText(text_));
+}
+
+}  // namespace platform

@@ -1,0 +1,33 @@
+// The control pack's set-up calls and its modal dialog.
+#include "platform/control_pack.h"
+
+#include <QtGlobal>
+
+#include "platform/dialog_template.h"
+#include "platform/dialog_window.h"
+
+namespace {
+
+constexpr WORD packVersion = 0x0200;
+
+}  // namespace
+
+BOOL PackRegister(HINSTANCE) {
+    return TRUE;
+}
+
+WORD PackGetVersion() {
+    return packVersion;
+}
+
+int PackDialogBox(HINSTANCE, const char* templateName, HWND, DLGPROC procedure) {
+    const DialogTemplate* dialogTemplate =
+        templateName != nullptr ? FindDialogResource(templateName) : nullptr;
+    if (dialogTemplate == nullptr) {
+        qWarning("No dialog template named \"%s\"", templateName != nullptr ? templateName : "");
+        return -1;
+    }
+    platform::DialogWindow dialog(*dialogTemplate, procedure);
+    dialog.start();
+    return dialog.runModal();
+}

@@ -1,0 +1,19 @@
+// "STATIC": a text on the dialog's background, in the colour its dialog answers to
+// WM_CTLCOLOR each time it paints.
+#pragma once
+
+#include "platform/control_window.h"
+
+class QWidget;
+
+namespace platform {
+
+class StaticControl : public ControlWindow {
+   public:
+    StaticControl(HWND dialog, const DialogItemTemplate& item, QWidget* parent);
+
+   protected:
+    void showText() override;
+};
+
+}  // namespace platform

@@ -1,0 +1,21 @@
+// How the bytes of a window text become the characters and lines a person sees: a text from a
+// remote server is shown as the bytes it is, never interpreted as markup.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <string_view>
+
+namespace platform {
+
+// Bytes that are valid UTF-8 decode as UTF-8; any other byte string is one character a byte.
+QString DecodeWindowText(std::string_view bytes);
+
+// The lines of a text: each of CR LF, LF CR, LF and CR is one line break.
+QStringList DisplayLines(std::string_view bytes);
+
+// Copies at most size - 1 bytes and a terminator, never cutting a UTF-8 character in half;
+// answers the number of bytes copied.
+int CopyWindowText(std::string_view text, char* buffer, int size);
+
+}  // namespace platform
