@@ -9,8 +9,12 @@
 #include <cstdint>
 
 using SOCKET = unsigned int;
-using u_short = std::uint16_t;
-using u_long = std::uint32_t;
+// The C library's own headers declare u_short and u_long (<cstdlib> and <string> bring them
+// in), so these must name the very same types or the two would clash in every file that uses
+// the standard library beside this header. A u_long is therefore wider than 32 bits here:
+// only its low 32 bits carry an address or a value, and in_addr holds exactly 32 bits.
+using u_short = unsigned short;
+using u_long = unsigned long;
 
 inline constexpr SOCKET INVALID_SOCKET = ~0u;
 inline constexpr int SOCKET_ERROR = -1;
@@ -35,7 +39,7 @@ constexpr WORD WSAGETSELECTEVENT(LPARAM lParam) { return LOWORD(lParam); }
 constexpr WORD WSAGETSELECTERROR(LPARAM lParam) { return HIWORD(lParam); }
 
 struct in_addr {
-    u_long s_addr;  // network byte order
+    std::uint32_t s_addr;  // network byte order
 };
 
 struct sockaddr {
@@ -163,8 +167,8 @@ constexpr u_short htons(u_short value)
 constexpr u_short ntohs(u_short value) { return htons(value); }
 constexpr u_long htonl(u_long value)
 {
-    if constexpr (std::endian::native == std::endian::big) return value;
-    return ((value & 0xFFu) << 24) | ((value & 0xFF00u) << 8) | ((value >> 8) & 0xFF00u) |
-           (value >> 24);
+    const auto low = static_cast<std::uint32_t>(value);
+    if constexpr (std::endian::native == std::endian::big) return low;
+    return ((low & 0xFFu) << 24) | ((low & 0xFF00u) << 8) | ((low >> 8) & 0xFF00u) | (low >> 24);
 }
 constexpr u_long ntohl(u_long value) { return htonl(value); }
