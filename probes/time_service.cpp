@@ -47,14 +47,14 @@ void ReadTimeReply() {
         return;
     }
 
-    u_long networkValue = 0;
+    std::uint32_t networkValue = 0;
     std::memcpy(&networkValue, reply, TIME_REPLY_SIZE);
     if (received != TIME_REPLY_SIZE || networkValue == 0) {
         wsprintf(resultText, "Time from %s didn't come in..", currentHost);
         ShowResult(resultText, TRUE);
         return;
     }
-    const u_long value = ntohl(networkValue);
+    const auto value = static_cast<std::uint32_t>(ntohl(networkValue));
 
     char zoneText[ZONE_TEXT_SIZE];
     GetWindowText(GetDlgItem(mainDialog, IDC_ZONE), zoneText, ZONE_TEXT_SIZE);

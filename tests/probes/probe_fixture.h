@@ -1,0 +1,39 @@
+// What every socket test of the probes stands on: the socket library started, the stand-in
+// main dialog, and the clock recorder in place of the computer's clock.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/control_ids.h"
+#include "app/probe_cycle.h"
+#include "platform/testing.h"
+#include "platform/window_system.h"
+#include "platform/winsock.h"
+#include "probes/probe_connection.h"
+#include "support/loopback_server.h"
+#include "support/probe_dialog.h"
+
+class ProbeTest : public ::testing::Test {
+   protected:
+    void SetUp() override {
+        platform::testing::SetClockRecorder([this](std::int64_t instant) {
+            clockSettings.push_back(instant);
+            return clockAnswer;
+        });
+        ASSERT_EQ(WSAStartup(0x0101, &wsaData), 0);
+    }
+    void TearDown() override { WSACleanup(); }
+
+    std::string resultLine() const { return dialog.text(IDC_RESULT); }
+
+    WSADATA wsaData{};
+    testsupport::ProbeDialog dialog;
+    std::vector<std::int64_t> clockSettings;
+    int clockAnswer = 0;
+};
+
+inline constexpr const char* LOOPBACK = "127.0.0.1";
