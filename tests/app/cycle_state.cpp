@@ -1,0 +1,32 @@
+// The probe cycle's and the socket library's state as the tests read and set it.
+#include "cycle_state.h"
+
+#include "app/probe_cycle.h"
+#include "app/wendle.h"
+#include "probes/probe_connection.h"
+
+namespace apptest {
+
+std::int32_t SentCount() {
+    return sentCount;
+}
+std::int32_t ReceivedCount() {
+    return receivedCount;
+}
+void SetSecondsOnLine(std::int32_t seconds) {
+    secondsOnLine = seconds;
+}
+void Tick() {
+    ProbeTick();
+}
+bool ResultIsError() {
+    return resultIsError != 0;
+}
+void ShowResultText(const char* text, bool isError) {
+    ShowResult(text, isError ? TRUE : FALSE);
+}
+const char* SocketLibraryDescription() {
+    return wsaData.szDescription;
+}
+
+}  // namespace apptest

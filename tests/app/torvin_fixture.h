@@ -1,0 +1,54 @@
+// The main dialog opened modelessly from its template, with its settings file in a
+// directory of the test's own, and the texts and settings a test looks at.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/control_ids.h"
+#include "app/main_dialog.h"
+#include "cycle_state.h"
+#include "platform/testing.h"
+#include "platform/window_system.h"
+
+namespace apptest {
+
+using Entries = std::vector<std::pair<std::string, std::string>>;
+
+// The value of a key, matched without regard to case, or "<missing>".
+std::string ValueOf(const Entries& entries, const std::string& key);
+int CountOf(const Entries& entries, const std::string& key);
+
+class TorvinTest : public ::testing::Test {
+   protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Writes the settings file before the dialog opens.
+    void WriteSettings(const std::string& text) const;
+    // The entries of section "Default" as the file holds them, keys in their own case.
+    Entries Settings() const;
+    bool SettingsFileExists() const;
+
+    // Opens the dialog and lets the service command it posts run.
+    void Open();
+    std::string Text(int id) const;
+    void SetText(int id, const char* text) const;
+    BOOL Command(int id) const;
+    bool Checked(int id) const;
+    bool Visible(int id) const;
+    // Selects a service as a click does: the button checks itself, then sends its command.
+    void Select(int id) const;
+    // Go, with the cycle then driven by the test: the real timer is stopped and the first
+    // tick, which Go posts, has run.
+    void GoByHand() const;
+
+    QTemporaryDir directory;
+    HWND dialog = 0;
+};
+
+}  // namespace apptest

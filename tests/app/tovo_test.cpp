@@ -1,0 +1,73 @@
+// Tovo probes against a real listener on port 23, and a probe that fails.
+#include "support/loopback_server.h"
+#include "torvin_fixture.h"
+
+namespace apptest {
+namespace {
+
+constexpr COLORREF RED = RGB(255, 0, 0);
+constexpr COLORREF BLUE = RGB(0, 0, 255);
+
+using TovoTest = TorvinTest;
+
+TEST_F(TovoTest, SentAndReceivedShowTheSameNumberAfterEveryProbe) {
+    testsupport::LoopbackServer server(testsupport::TOVO_PORT,
+                                       testsupport::Behaviour::CloseAtOnce());
+    ASSERT_TRUE(server.listening()) << server.error();
+    Open();
+    SetText(IDC_HOST, "127.0.0.1");
+    SetText(IDC_INTERVAL, "1");
+    GoByHand();
+    for (int probe = 1; probe <= 3; ++probe) {
+        if (probe > 1) Tick();
+        const std::string count = std::to_string(probe);
+        EXPECT_EQ(Text(IDC_SENT), count);
+        EXPECT_EQ(Text(IDC_RECEIVED), count);
+        EXPECT_EQ(SentCount(), probe);
+        EXPECT_EQ(ReceivedCount(), 0) << "a Tovo probe receives nothing";
+    }
+    EXPECT_TRUE(server.waitForAccepted(3));
+    EXPECT_EQ(platform::testing::BeepCount(), 0);
+}
+
+TEST_F(TovoTest, RefusedConnectionStopsOnceAndShowsTheReasonInRed) {
+    Open();  // nothing listens on port 23 in the test's namespace
+    SetText(IDC_HOST, "127.0.0.1");
+    GoByHand();
+    platform::testing::ProcessMessages(500);
+
+    EXPECT_EQ(platform::testing::BeepCount(), 1) << "one posted Stop, one beep";
+    EXPECT_EQ(SentCount(), 0);
+    EXPECT_EQ(Text(IDC_SENT), "0");
+    EXPECT_TRUE(ResultIsError());
+    EXPECT_NE(Text(IDC_RESULT).find("Couldn't connect socket"), std::string::npos)
+        << Text(IDC_RESULT);
+    EXPECT_EQ(platform::testing::LastTextColour(GetDlgItem(dialog, IDC_RESULT)), RED);
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDC_GO))) << "Stop enables Go again";
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDC_TOVO)));
+}
+
+TEST_F(TovoTest, FailureWhileMinimisedRestoresTheWindow) {
+    WriteSettings("[Default]\nGoMin=0\nHost=127.0.0.1\n");
+    Open();
+    Command(IDC_GO);
+    EXPECT_TRUE(IsIconic(dialog));
+    KillTimer(dialog, timerId);
+    platform::testing::ProcessMessages(1000);
+    EXPECT_FALSE(IsIconic(dialog));
+    EXPECT_EQ(platform::testing::BeepCount(), 1);
+}
+
+TEST_F(TovoTest, ResultLineIsBlueForAResultAndRedForAFailure) {
+    Open();
+    const HWND resultLine = GetDlgItem(dialog, IDC_RESULT);
+    ShowResultText("Time from here: now", false);
+    platform::testing::ProcessMessages(200);
+    EXPECT_EQ(platform::testing::LastTextColour(resultLine), BLUE);
+    ShowResultText("Had to Stop", true);
+    platform::testing::ProcessMessages(200);
+    EXPECT_EQ(platform::testing::LastTextColour(resultLine), RED);
+}
+
+}  // namespace
+}  // namespace apptest
