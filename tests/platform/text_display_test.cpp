@@ -1,0 +1,79 @@
+// Window texts: bytes become lines as a person should see them, and copying a text back never
+// overruns the caller's buffer or splits a character.
+#include "platform/text_display.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <ostream>
+#include <string>
+
+namespace {
+
+struct LinesCase {
+    const char* name;
+    std::string bytes;
+    QStringList lines;
+};
+
+void PrintTo(const LinesCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class DisplayLinesTable : public ::testing::TestWithParam<LinesCase> {};
+
+TEST_P(DisplayLinesTable, SplitsAndDecodes) {
+    EXPECT_EQ(platform::DisplayLines(GetParam().bytes), GetParam().lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, DisplayLinesTable,
+    ::testing::Values(LinesCase{"CrLfIsOneBreak", "one\r\ntwo", {"one", "two"}},
+                      LinesCase{"LfCrIsOneBreak", "one\n\rtwo", {"one", "two"}},
+                      LinesCase{"LoneLfBreaks", "one\ntwo", {"one", "two"}},
+                      LinesCase{"LoneCrBreaks", "one\rtwo", {"one", "two"}},
+                      LinesCase{"TwoCrLfMakeAnEmptyLine", "one\r\n\r\ntwo", {"one", "", "two"}},
+                      LinesCase{"LfCrLfIsTwoBreaks", "a\n\r\nb", {"a", "", "b"}},
+                      LinesCase{"ValidUtf8Decodes", "caf\xC3\xA9", {QStringLiteral("caf\u00E9")}},
+                      LinesCase{"InvalidUtf8IsOneByteOneCharacter",
+                                "caf\xE9 \xFF",
+                                {QStringLiteral("caf\u00E9 \u00FF")}},
+                      LinesCase{"MarkupStaysCharacters", "<b>x</b>&amp;", {"<b>x</b>&amp;"}},
+                      LinesCase{"TrailingBreakEndsWithEmptyLine", "x\r\n", {"x", ""}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct CopyCase {
+    const char* name;
+    std::string text;
+    int size;
+    std::string copied;
+};
+
+void PrintTo(const CopyCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class CopyWindowTextTable : public ::testing::TestWithParam<CopyCase> {};
+
+TEST_P(CopyWindowTextTable, StaysWithinTheBuffer) {
+    const CopyCase& row = GetParam();
+    char buffer[16];
+    std::fill(std::begin(buffer), std::end(buffer), '#');
+    const int count = platform::CopyWindowText(row.text, buffer, row.size);
+    EXPECT_EQ(std::string(buffer), row.copied);
+    EXPECT_EQ(count, static_cast<int>(row.copied.size()));
+    for (int i = row.size; i < 16; ++i) EXPECT_EQ(buffer[i], '#') << "written past size at " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, CopyWindowTextTable,
+    ::testing::Values(CopyCase{"FitsWhole", "host", 8, "host"},
+                      CopyCase{"CutToSizeLessOne", "example.org", 5, "exam"},
+                      CopyCase{"SizeOneGivesEmpty", "abc", 1, ""},
+                      CopyCase{"TwoByteCharacterNotSplit", "h\xC3\xA9llo", 3, "h"},
+                      CopyCase{"TwoByteCharacterFitsWhole", "h\xC3\xA9llo", 4, "h\xC3\xA9"},
+                      CopyCase{"FourByteCharacterNotSplit", "a\xF0\x9F\x98\x80", 4, "a"},
+                      CopyCase{"Latin1BytesCutAnywhere", "ab\xE9\xE9\xE9", 4, "ab\xE9"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
