@@ -11,12 +11,17 @@
 
 namespace {
 
+std::optional<std::string> ReadProfile(const char* fileName) {
+    using namespace platform::profile;
+    return ReadProfileFile(ProfilePath(fileName, Purpose::reading));
+}
+
 // The text to give back: a value, a default, or a NUL-separated list of names.
 std::string LookUp(const char* section, const char* key, const char* defaultValue,
                    const char* fileName) {
     const std::string fallback = defaultValue == nullptr ? "" : defaultValue;
     if (fileName == nullptr) return fallback;
-    const auto text = platform::profile::ReadProfileFile(platform::profile::ProfilePath(fileName));
+    const auto text = ReadProfile(fileName);
     if (!text) return fallback;
     if (section == nullptr || key == nullptr) {
         const std::string names = platform::profile::ListNames(*text, section);
@@ -45,7 +50,7 @@ UINT GetPrivateProfileInt(const char* section, const char* key, int defaultValue
                           const char* fileName) {
     if (section == nullptr || key == nullptr || fileName == nullptr)
         return static_cast<UINT>(defaultValue);
-    const auto text = platform::profile::ReadProfileFile(platform::profile::ProfilePath(fileName));
+    const auto text = ReadProfile(fileName);
     if (!text) return static_cast<UINT>(defaultValue);
     const auto value = platform::profile::FindValue(*text, section, key);
     if (!value || value->empty() || (*value)[0] < '0' || (*value)[0] > '9')
@@ -64,11 +69,11 @@ BOOL WritePrivateProfileString(const char* section, const char* key, const char*
     if (section == nullptr || fileName == nullptr || !IsWritableSection(section)) return FALSE;
     if (key != nullptr && !IsWritableKey(key)) return FALSE;
 
-    const std::string path = ProfilePath(fileName);
+    const std::string path = ProfilePath(fileName, Purpose::writing);
     const auto text = ReadProfileFile(path);
     if (!text) return FALSE;
     const std::string edited =
         key == nullptr ? RemoveSection(*text, section) : SetValue(*text, section, key, value);
-    if (edited == *text && !(edited.empty() && value != nullptr)) return TRUE;
+    if (edited == *text) return TRUE;
     return ReplaceProfileFile(path, edited) ? TRUE : FALSE;
 }

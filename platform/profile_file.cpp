@@ -39,12 +39,10 @@ void MakeDirectories(const std::string& path) {
 
 std::string ConfigurationDirectory() {
     if (!ProfileDirectoryOverride().empty()) return ProfileDirectoryOverride();
+    // A relative XDG_CONFIG_HOME is not to be used.
     const char* configHome = std::getenv("XDG_CONFIG_HOME");
-    std::string directory = configHome != nullptr && configHome[0] == '/'
-                                ? std::string(configHome)
-                                : HomeDirectory() + "/.config";
-    MakeDirectories(directory);
-    return directory;
+    return configHome != nullptr && configHome[0] == '/' ? std::string(configHome)
+                                                         : HomeDirectory() + "/.config";
 }
 
 class FileDescriptor {
@@ -86,9 +84,11 @@ std::string DirectoryOf(const std::string& path) {
 
 }  // namespace
 
-std::string ProfilePath(const std::string& fileName) {
+std::string ProfilePath(const std::string& fileName, Purpose purpose) {
     if (fileName.find('/') != std::string::npos) return fileName;
-    return ConfigurationDirectory() + "/" + fileName;
+    const std::string directory = ConfigurationDirectory();
+    if (purpose == Purpose::writing) MakeDirectories(directory);
+    return directory + "/" + fileName;
 }
 
 std::optional<std::string> ReadProfileFile(const std::string& path) {

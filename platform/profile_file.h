@@ -7,8 +7,9 @@
 namespace platform::profile {
 
 // The path of a profile file: a name with a '/' as given, a bare name in the configuration
-// directory (created when missing).
-std::string ProfilePath(const std::string& fileName);
+// directory, which is created when missing if the file is to be written.
+enum class Purpose { reading, writing };
+std::string ProfilePath(const std::string& fileName, Purpose purpose);
 
 // The file's text; empty when there is no such file; nothing when it exists but cannot be
 // read, so that a write never replaces what it could not see.

@@ -148,9 +148,9 @@ int wvsprintf(char* buffer, std::size_t size, const char* format, std::va_list a
             case 'u':
             case 'x':
             case 'X': {
-                const std::uint32_t value =
-                    directive.isLong ? static_cast<std::uint32_t>(va_arg(arguments, unsigned long))
-                                     : static_cast<std::uint16_t>(va_arg(arguments, unsigned));
+                const unsigned argument = va_arg(arguments, unsigned);
+                const std::uint32_t value = directive.isLong ? static_cast<std::uint32_t>(argument)
+                                                             : static_cast<std::uint16_t>(argument);
                 const unsigned base = *cursor == 'u' ? 10 : 16;
                 PutNumber(out, directive, false, value, base, *cursor == 'X');
                 break;

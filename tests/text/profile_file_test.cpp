@@ -139,6 +139,30 @@ TEST_F(ProfileFile, FailedReplaceKeepsTheOldFileAndAnswersFalse) {
     EXPECT_FALSE(fs::exists(directory_ / "gone"));
 }
 
+TEST_F(ProfileFile, WriteReplacesTheFileAsAWholeKeepingItsPermissions) {
+    // A second name for the old file still shows the old text afterwards: the new text went
+    // into a new file that was renamed over the old name, never into the old file itself.
+    platform::testing::SetProfileDirectory(directory_);
+    const fs::path path = directory_ / "WENDLE.INI";
+    WriteFile(path, "[Default]\nHost=old\n");
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    fs::create_hard_link(path, directory_ / "before.ini");
+    EXPECT_EQ(WritePrivateProfileString("Default", "Host", "new", "WENDLE.INI"), TRUE);
+    EXPECT_EQ(ReadFile(path), "[Default]\nHost=new\n");
+    EXPECT_EQ(ReadFile(directory_ / "before.ini"), "[Default]\nHost=old\n");
+    EXPECT_EQ(fs::status(path).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+TEST_F(ProfileFile, ReadingNeverCreatesTheConfigurationDirectory) {
+    const fs::path config = directory_ / "config";
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    char buffer[8];
+    GetPrivateProfileString("Default", "Host", "", buffer, sizeof buffer, "WENDLE.INI");
+    EXPECT_EQ(GetPrivateProfileInt("Default", "AutoStart", 3, "WENDLE.INI"), 3);
+    EXPECT_FALSE(fs::exists(config));
+}
+
 TEST_F(ProfileFile, UnreadableOldFileIsNeverReplaced) {
     // A file that exists but cannot be read as a file must not be overwritten by a write
     // that could not see what it held.
