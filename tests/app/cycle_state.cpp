@@ -7,11 +7,20 @@
 
 namespace apptest {
 
+void StartSocketLibrary() {
+    WSAStartup(0x0101, &wsaData);
+}
+void StopSocketLibrary() {
+    WSACleanup();
+}
 std::int32_t SentCount() {
     return sentCount;
 }
 std::int32_t ReceivedCount() {
     return receivedCount;
+}
+std::int32_t SecondsOnLine() {
+    return secondsOnLine;
 }
 void SetSecondsOnLine(std::int32_t seconds) {
     secondsOnLine = seconds;
@@ -27,6 +36,9 @@ void ShowResultText(const char* text, bool isError) {
 }
 const char* SocketLibraryDescription() {
     return wsaData.szDescription;
+}
+void CancelBlockingCall() {
+    if (WSAIsBlocking()) WSACancelBlockingCall();
 }
 
 }  // namespace apptest

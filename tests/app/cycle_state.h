@@ -7,12 +7,19 @@
 
 namespace apptest {
 
+// Starts the socket library into the program's own record, as the entry does.
+void StartSocketLibrary();
+void StopSocketLibrary();
+
 std::int32_t SentCount();
 std::int32_t ReceivedCount();
+std::int32_t SecondsOnLine();
 void SetSecondsOnLine(std::int32_t seconds);
 void Tick();
 bool ResultIsError();
 void ShowResultText(const char* text, bool isError);
 const char* SocketLibraryDescription();
+// Ends the socket call that waits, as a read operation does before it receives.
+void CancelBlockingCall();
 
 }  // namespace apptest

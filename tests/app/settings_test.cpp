@@ -63,6 +63,10 @@ struct ServiceCase {
     bool zoneShown;
 };
 
+void PrintTo(const ServiceCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
 class ServiceLoading : public TorvinTest, public ::testing::WithParamInterface<ServiceCase> {};
 
 TEST_P(ServiceLoading, SelectsTheSavedServiceAndShowsItsFields) {
@@ -93,6 +97,10 @@ struct ExitCase {
     const char* savedService;  // what "Service" holds afterwards
     bool byClose;              // the window's Close command rather than Exit
 };
+
+void PrintTo(const ExitCase& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class ExitSaving : public TorvinTest, public ::testing::WithParamInterface<ExitCase> {};
 

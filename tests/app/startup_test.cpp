@@ -14,6 +14,10 @@ struct StartCase {
     std::vector<std::string> boxes;
 };
 
+void PrintTo(const StartCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
 class Startup : public TorvinTest, public ::testing::WithParamInterface<StartCase> {};
 
 TEST_P(Startup, ShowsTheFailureThenRunsTheDialogUntilExitAndAnswersZero) {

@@ -12,6 +12,10 @@ struct DueCase {
     std::vector<int> probeSeconds;  // the values of secondsOnLine at which a probe goes out
 };
 
+void PrintTo(const DueCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
 class DueTest : public TorvinTest, public ::testing::WithParamInterface<DueCase> {};
 
 TEST_P(DueTest, ProbesGoOutOnTheFirstTickAndAtMultiplesOfTheInterval) {
@@ -51,6 +55,10 @@ struct DisplayCase {
     const char* timeOnLine;
     const char* charge;
 };
+
+void PrintTo(const DisplayCase& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class DisplayTest : public TorvinTest, public ::testing::WithParamInterface<DisplayCase> {};
 

@@ -39,11 +39,13 @@ std::string ValueOf(const Entries& entries, const std::string& key) {
 void TorvinTest::SetUp() {
     ASSERT_TRUE(directory.isValid());
     platform::testing::SetProfileDirectory(directory.path().toStdString());
+    StartSocketLibrary();
 }
 
 void TorvinTest::TearDown() {
     if (dialog != 0) platform::testing::DestroyDialog(dialog);
     platform::testing::SetProfileDirectory("");
+    StopSocketLibrary();
 }
 
 void TorvinTest::WriteSettings(const std::string& text) const {

@@ -1,4 +1,6 @@
 // Tovo probes against a real listener on port 23, and a probe that fails.
+#include <QTimer>
+
 #include "support/loopback_server.h"
 #include "torvin_fixture.h"
 
@@ -56,6 +58,35 @@ TEST_F(TovoTest, FailureWhileMinimisedRestoresTheWindow) {
     platform::testing::ProcessMessages(1000);
     EXPECT_FALSE(IsIconic(dialog));
     EXPECT_EQ(platform::testing::BeepCount(), 1);
+}
+
+TEST_F(TovoTest, TickDueWhileAnOpenWaitsCountsItsSecondButSendsNothing) {
+    testsupport::HangingPort hanging(testsupport::TOVO_PORT);
+    ASSERT_TRUE(hanging.ready());
+    Open();
+    SetText(IDC_HOST, "127.0.0.1");
+    SetText(IDC_INTERVAL, "1");  // every tick is due
+
+    // While the first tick's connect waits: one more tick, then the wait is cancelled.
+    std::int32_t secondsDuringWait = 0;
+    bool waited = false;
+    QTimer::singleShot(100, [&] { PostMessage(dialog, WM_TIMER, 1, 0); });
+    QTimer::singleShot(400, [&] {
+        secondsDuringWait = SecondsOnLine();
+        waited = true;
+        CancelBlockingCall();
+    });
+    GoByHand();
+    platform::testing::ProcessMessagesUntil([&] { return waited; }, 3000);
+    platform::testing::ProcessMessages(500);
+
+    ASSERT_TRUE(waited);
+    EXPECT_EQ(secondsDuringWait, 2) << "the nested tick counts its second";
+    EXPECT_EQ(Text(IDC_TIME_ON_LINE), "00:00:02");
+    EXPECT_EQ(SentCount(), 0);
+    EXPECT_EQ(platform::testing::BeepCount(), 1) << "only the cancelled open stops the cycle";
+    EXPECT_NE(Text(IDC_RESULT).find("Couldn't connect socket"), std::string::npos)
+        << Text(IDC_RESULT);
 }
 
 TEST_F(TovoTest, ResultLineIsBlueForAResultAndRedForAFailure) {
