@@ -178,6 +178,20 @@ TEST_F(Dialog, FlagsOfTheTemplateAreKept) {
     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, radioHidden)));
 }
 
+TEST_F(Dialog, MinimiseAndRestore) {
+    ShowWindow(dialog, SW_MINIMIZE);
+    EXPECT_TRUE(IsIconic(dialog));
+    ShowWindow(dialog, SW_RESTORE);
+    EXPECT_FALSE(IsIconic(dialog));
+    EXPECT_TRUE(IsWindowVisible(dialog));
+}
+
+TEST_F(Dialog, FieldsAreNamedByTheTextAboveThem) {
+    EXPECT_EQ(widgetOf(fixedField)->accessibleName(), QStringLiteral("Host"));
+    EXPECT_EQ(widgetOf(scrollingField)->accessibleName(), QString())
+        << "a field took a label that does not lie above it";
+}
+
 TEST_F(Dialog, RadioButtonsCheckWithinTheirGroupOnly) {
     SendDlgItemMessage(dialog, radioOtherGroup, BM_SETCHECK, BST_CHECKED, 0);
     CheckRadioButton(dialog, radioOne, radioHidden, radioOne);
