@@ -6,9 +6,11 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QSet>
 #include <QString>
+#include <QTextDocument>
 #include <cstdlib>
 #include <string>
 
@@ -36,12 +38,18 @@ bool InClassicPalette(QRgb colour) {
     return false;
 }
 
-// Keeps a view four times the size for a person to look at; beside the tests (which run in
-// the build directory) when no place for artefacts is named.
-void SaveEnlarged(const QImage& image, const QString& name) {
+// Where views are kept for a person to look at; beside the tests (which run in the build
+// directory) when no place is named.
+QString ArtefactsDirectory() {
     const char* named = std::getenv("WENDLE_ARTEFACTS");
     const QString artefacts = named != nullptr ? QString::fromLocal8Bit(named) : "artefacts";
     QDir().mkpath(artefacts);
+    return artefacts;
+}
+
+// Keeps a view four times the size.
+void SaveEnlarged(const QImage& image, const QString& name) {
+    const QString artefacts = ArtefactsDirectory();
     image.scaled(image.size() * 4, Qt::IgnoreAspectRatio, Qt::FastTransformation)
         .save(QStringLiteral("%1/%2.png").arg(artefacts, name));
 }
@@ -238,6 +246,21 @@ TEST(Resources, HelpIsSelfContainedAndNamesTheSettings) {
                                 "port 79",
                                 "port 11"})
         EXPECT_TRUE(page.contains(present)) << present;
+}
+
+TEST(Resources, HelpPageLaysOutAsRichText) {
+    QTextDocument document;
+    document.setHtml(HelpPage());
+    document.setTextWidth(560);
+    EXPECT_TRUE(document.toPlainText().contains("Getting started"));
+    EXPECT_FALSE(document.toPlainText().contains("<h2>")) << "shown as markup, not as text";
+    QImage page(document.size().toSize(), QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    document.drawContents(&painter);
+    painter.end();
+    const QString artefacts = ArtefactsDirectory();
+    page.save(artefacts + "/help-page.png");
 }
 
 }  // namespace
