@@ -2,6 +2,8 @@
 // widget is not auto-exclusive: the dialog unchecks the others.
 #include "platform/radio_button.h"
 
+#include <QApplication>
+#include <QProxyStyle>
 #include <QRadioButton>
 
 #include "platform/dialog_window.h"
@@ -9,6 +11,28 @@
 
 namespace platform {
 namespace {
+
+// Template widths were chosen for a small round indicator close to its text; the toolkit's
+// wider spacing would clip labels such as "DayTime".
+class NarrowRadioStyle : public QProxyStyle {
+   public:
+    int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                    const QWidget* widget) const override {
+        constexpr int labelSpacing = 3;
+        if (metric == PM_RadioButtonLabelSpacing) return labelSpacing;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
+
+QStyle* RadioStyle() {
+    // Owned by the application, so that it outlives every radio button.
+    static QPointer<QStyle> style;
+    if (style.isNull()) {
+        style = new NarrowRadioStyle;
+        style->setParent(qApp);
+    }
+    return style;
+}
 
 class AutoRadio : public QRadioButton {
    public:
@@ -25,6 +49,7 @@ RadioButton::RadioButton(HWND dialog, const DialogItemTemplate& item, QWidget* p
     : ControlWindow(dialog, item) {
     auto* button = new AutoRadio(DecodeWindowText(text_), parent);
     button->setAutoExclusive(false);
+    button->setStyle(RadioStyle());
     const HWND self = handle();
     const int commandId = id();
     QObject::connect(button, &QAbstractButton::clicked, [dialog, self, commandId] {
