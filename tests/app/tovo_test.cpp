@@ -32,6 +32,24 @@ TEST_F(TovoTest, SentAndReceivedShowTheSameNumberAfterEveryProbe) {
     EXPECT_EQ(platform::testing::BeepCount(), 0);
 }
 
+TEST_F(TovoTest, SecondGoKeepsShowingTheLastRunsCountsUntilTheyChange) {
+    testsupport::LoopbackServer server(testsupport::TOVO_PORT,
+                                       testsupport::Behaviour::CloseAtOnce());
+    ASSERT_TRUE(server.listening()) << server.error();
+    Open();
+    SetText(IDC_HOST, "127.0.0.1");
+    GoByHand();
+    ASSERT_EQ(Text(IDC_SENT), "1");
+    Command(IDC_STOP);
+
+    SendDlgItemMessage(dialog, IDC_TOVO, BM_SETCHECK, BST_UNCHECKED, 0);  // no probes now
+    GoByHand();
+    EXPECT_EQ(SentCount(), 0) << "Go resets the counter";
+    EXPECT_EQ(Text(IDC_SENT), "1") << "but leaves its text";
+    EXPECT_EQ(Text(IDC_RECEIVED), "1");
+    EXPECT_EQ(Text(IDC_TIME_ON_LINE), "00:00:01") << "the first tick starts from 0 again";
+}
+
 TEST_F(TovoTest, RefusedConnectionStopsOnceAndShowsTheReasonInRed) {
     Open();  // nothing listens on port 23 in the test's namespace
     SetText(IDC_HOST, "127.0.0.1");
