@@ -3,7 +3,6 @@
 #include <QDir>
 #include <cstdlib>
 
-#include "support/loopback_server.h"
 #include "torvin_fixture.h"
 
 namespace apptest {
@@ -27,11 +26,7 @@ TEST_F(Screenshot, Idle) {
 }
 
 TEST_F(Screenshot, AfterATovoProbe) {
-    testsupport::LoopbackServer server(testsupport::TOVO_PORT,
-                                       testsupport::Behaviour::CloseAtOnce());
-    ASSERT_TRUE(server.listening()) << server.error();
-    Open();
-    SetText(IDC_HOST, "127.0.0.1");
+    ASSERT_NO_FATAL_FAILURE(OpenWithTovoListener());
     GoByHand();
     ASSERT_EQ(SentCount(), 1);
     Save("main_tovo.png");

@@ -1,5 +1,4 @@
 // The one-second tick: when probes go out, the time on line and the online charge.
-#include "support/loopback_server.h"
 #include "torvin_fixture.h"
 
 namespace apptest {
@@ -19,11 +18,7 @@ void PrintTo(const DueCase& row, std::ostream* out) {
 class DueTest : public TorvinTest, public ::testing::WithParamInterface<DueCase> {};
 
 TEST_P(DueTest, ProbesGoOutOnTheFirstTickAndAtMultiplesOfTheInterval) {
-    testsupport::LoopbackServer server(testsupport::TOVO_PORT,
-                                       testsupport::Behaviour::CloseAtOnce());
-    ASSERT_TRUE(server.listening()) << server.error();
-    Open();
-    SetText(IDC_HOST, "127.0.0.1");
+    ASSERT_NO_FATAL_FAILURE(OpenWithTovoListener());
     SetText(IDC_INTERVAL, GetParam().interval);
 
     std::vector<int> probeSeconds;

@@ -82,6 +82,14 @@ void TorvinTest::Open() {
     platform::testing::ProcessMessages(500);
 }
 
+void TorvinTest::OpenWithTovoListener() {
+    tovoListener = std::make_unique<testsupport::LoopbackServer>(
+        testsupport::TOVO_PORT, testsupport::Behaviour::CloseAtOnce());
+    ASSERT_TRUE(tovoListener->listening()) << tovoListener->error();
+    Open();
+    SetText(IDC_HOST, "127.0.0.1");
+}
+
 std::string TorvinTest::Text(int id) const {
     char text[512];
     GetDlgItemText(dialog, id, text, sizeof text);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "cycle_state.h"
 #include "platform/testing.h"
 #include "platform/window_system.h"
+#include "support/loopback_server.h"
 
 namespace apptest {
 
@@ -36,6 +38,8 @@ class TorvinTest : public ::testing::Test {
 
     // Opens the dialog and lets the service command it posts run.
     void Open();
+    // Opens the dialog probing 127.0.0.1, where a listener on port 23 accepts Tovo probes.
+    void OpenWithTovoListener();
     std::string Text(int id) const;
     void SetText(int id, const char* text) const;
     BOOL Command(int id) const;
@@ -49,6 +53,7 @@ class TorvinTest : public ::testing::Test {
 
     QTemporaryDir directory;
     HWND dialog = 0;
+    std::unique_ptr<testsupport::LoopbackServer> tovoListener;
 };
 
 }  // namespace apptest

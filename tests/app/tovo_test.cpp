@@ -1,7 +1,6 @@
 // Tovo probes against a real listener on port 23, and a probe that fails.
 #include <QTimer>
 
-#include "support/loopback_server.h"
 #include "torvin_fixture.h"
 
 namespace apptest {
@@ -13,11 +12,7 @@ constexpr COLORREF BLUE = RGB(0, 0, 255);
 using TovoTest = TorvinTest;
 
 TEST_F(TovoTest, SentAndReceivedShowTheSameNumberAfterEveryProbe) {
-    testsupport::LoopbackServer server(testsupport::TOVO_PORT,
-                                       testsupport::Behaviour::CloseAtOnce());
-    ASSERT_TRUE(server.listening()) << server.error();
-    Open();
-    SetText(IDC_HOST, "127.0.0.1");
+    ASSERT_NO_FATAL_FAILURE(OpenWithTovoListener());
     SetText(IDC_INTERVAL, "1");
     GoByHand();
     for (int probe = 1; probe <= 3; ++probe) {
@@ -28,16 +23,12 @@ TEST_F(TovoTest, SentAndReceivedShowTheSameNumberAfterEveryProbe) {
         EXPECT_EQ(SentCount(), probe);
         EXPECT_EQ(ReceivedCount(), 0) << "a Tovo probe receives nothing";
     }
-    EXPECT_TRUE(server.waitForAccepted(3));
+    EXPECT_TRUE(tovoListener->waitForAccepted(3));
     EXPECT_EQ(platform::testing::BeepCount(), 0);
 }
 
 TEST_F(TovoTest, SecondGoKeepsShowingTheLastRunsCountsUntilTheyChange) {
-    testsupport::LoopbackServer server(testsupport::TOVO_PORT,
-                                       testsupport::Behaviour::CloseAtOnce());
-    ASSERT_TRUE(server.listening()) << server.error();
-    Open();
-    SetText(IDC_HOST, "127.0.0.1");
+    ASSERT_NO_FATAL_FAILURE(OpenWithTovoListener());
     GoByHand();
     ASSERT_EQ(Text(IDC_SENT), "1");
     Command(IDC_STOP);
