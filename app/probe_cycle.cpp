@@ -126,14 +126,15 @@ void SendProbe(const Service& service) {
         return;
     }
 
-    ++sentCount;
     if (service.pending == nullptr) {
         // Tovo counts as received as soon as its connection was established.
         service.close();
+        ++sentCount;
         ShowCount(IDC_SENT, sentCount);
         ShowCount(IDC_RECEIVED, sentCount);
         return;
     }
+    ++sentCount;
     ShowSentCount();
     *service.pending = 1;
 }
