@@ -64,7 +64,7 @@ SOCKET ProbeOpen(const char* host, u_short port) {
     } else {
         if (WSAIsBlocking()) return BlockedOpen(message, s);
         const hostent* entry = gethostbyname(host);
-        if (entry == nullptr) {
+        if (entry == nullptr || entry->h_addr_list == nullptr || entry->h_addr_list[0] == nullptr) {
             wsprintf(message,
                      "Had to Stop - %s:\n\rCouldn't resolve host name or address %s\n\rPlease "
                      "connect first",

@@ -28,7 +28,8 @@ struct TextCase {
     const char* name;
     const Service& service;
     Behaviour server;
-    BOOL errorBefore;  // the flag of the last ShowResult before the probe
+    bool resetAfterOpen;  // the server resets the connection once it is up
+    BOOL errorBefore;     // the flag of the last ShowResult before the probe
     std::string expectedText;
     BOOL expectedError;
     int expectedReceived;
@@ -52,6 +53,10 @@ TEST_P(TextReplyRows, ShowTheReplyWithTheHostAndCountIt) {
     ASSERT_TRUE(server.listening()) << server.error();
     ShowResult("before", row.errorBefore);
     ASSERT_TRUE(row.service.open(LOOPBACK)) << resultLine();
+    if (row.resetAfterOpen) {
+        ASSERT_TRUE(server.waitForAccepted(1));
+        server.resetConnections();
+    }
     ASSERT_TRUE(server.waitForFinished(1));
     ASSERT_TRUE(dialog.waitForEvent(static_cast<WORD>(FD_READ)));
     row.service.read();
@@ -69,27 +74,29 @@ TEST_P(TextReplyRows, ShowTheReplyWithTheHostAndCountIt) {
 INSTANTIATE_TEST_SUITE_P(
     Rows, TextReplyRows,
     ::testing::Values(
-        TextCase{"DayTimeLineInBlue", dayTime, Behaviour::SendThenClose(daytimeLine), TRUE,
+        TextCase{"DayTimeLineInBlue", dayTime, Behaviour::SendThenClose(daytimeLine), false, TRUE,
                  "Time from 127.0.0.1: " + daytimeLine, FALSE, 1},
-        TextCase{"DayTimeClosedAtOnceShowsEmptyReply", dayTime, Behaviour::CloseAtOnce(), FALSE,
-                 "Time from 127.0.0.1: ", FALSE, 1},
-        TextCase{"DayTimeResetInRed", dayTime, Behaviour::Reset(), FALSE, resetText, TRUE, 0},
-        TextCase{"QuoteOver255ShowsFirst255InLastColour", quote,
-                 Behaviour::SendThenClose(longQuote), TRUE,
-                 "Quote from 127.0.0.1: " + longQuote.substr(0, 255), TRUE, 1},
-        TextCase{"QuoteClosedAtOnceShowsEmptyReply", quote, Behaviour::CloseAtOnce(), FALSE,
-                 "Quote from 127.0.0.1: ", FALSE, 1},
-        TextCase{"QuoteResetInLastColour", quote, Behaviour::Reset(), FALSE, resetText, FALSE, 0},
-        TextCase{"UsersList", users, Behaviour::SendThenClose("alice\r\nbob\r\n"), FALSE,
-                 "Users from 127.0.0.1: alice\r\nbob\r\n", FALSE, 1},
-        TextCase{"UsersResetSaysUserRecv", users, Behaviour::Reset(), TRUE, "User " + resetText,
+        TextCase{"DayTimeClosedAtOnceShowsEmptyReply", dayTime, Behaviour::CloseAtOnce(), false,
+                 FALSE, "Time from 127.0.0.1: ", FALSE, 1},
+        TextCase{"DayTimeResetInRed", dayTime, Behaviour::NeverAnswer(), true, FALSE, resetText,
                  TRUE, 0},
-        TextCase{"MarkupShownAsItIs", quote, Behaviour::SendThenClose("<b>x</b> &amp;"), FALSE,
-                 "Quote from 127.0.0.1: <b>x</b> &amp;", FALSE, 1},
+        TextCase{"QuoteOver255ShowsFirst255InLastColour", quote,
+                 Behaviour::SendThenClose(longQuote), false, TRUE,
+                 "Quote from 127.0.0.1: " + longQuote.substr(0, 255), TRUE, 1},
+        TextCase{"QuoteClosedAtOnceShowsEmptyReply", quote, Behaviour::CloseAtOnce(), false, FALSE,
+                 "Quote from 127.0.0.1: ", FALSE, 1},
+        TextCase{"QuoteResetInLastColour", quote, Behaviour::NeverAnswer(), true, FALSE, resetText,
+                 FALSE, 0},
+        TextCase{"UsersList", users, Behaviour::SendThenClose("alice\r\nbob\r\n"), false, FALSE,
+                 "Users from 127.0.0.1: alice\r\nbob\r\n", FALSE, 1},
+        TextCase{"UsersResetSaysUserRecv", users, Behaviour::NeverAnswer(), true, TRUE,
+                 "User " + resetText, TRUE, 0},
+        TextCase{"MarkupShownAsItIs", quote, Behaviour::SendThenClose("<b>x</b> &amp;"), false,
+                 FALSE, "Quote from 127.0.0.1: <b>x</b> &amp;", FALSE, 1},
         TextCase{"ZeroByteEndsTheText", dayTime, Behaviour::SendThenClose(std::string("ab\0cd", 5)),
-                 FALSE, "Time from 127.0.0.1: ab", FALSE, 1},
-        TextCase{"NonUtf8BytesKept", users, Behaviour::SendThenClose("caf\xE9 \xFF\xFE"), FALSE,
-                 "Users from 127.0.0.1: caf\xE9 \xFF\xFE", FALSE, 1}),
+                 false, FALSE, "Time from 127.0.0.1: ab", FALSE, 1},
+        TextCase{"NonUtf8BytesKept", users, Behaviour::SendThenClose("caf\xE9 \xFF\xFE"), false,
+                 FALSE, "Users from 127.0.0.1: caf\xE9 \xFF\xFE", FALSE, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct WouldBlockCase {

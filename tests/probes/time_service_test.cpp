@@ -180,8 +180,10 @@ INSTANTIATE_TEST_SUITE_P(
 class TimeReplyTest : public ProbeTest {};
 
 TEST_F(TimeReplyTest, ResetShowsTheReceiveError) {
-    LoopbackServer server(testsupport::TIME_PORT, Behaviour::Reset());
+    LoopbackServer server(testsupport::TIME_PORT, Behaviour::NeverAnswer());
     ASSERT_TRUE(OpenTime(LOOPBACK)) << resultLine();
+    ASSERT_TRUE(server.waitForAccepted(1));
+    server.resetConnections();
     ASSERT_TRUE(server.waitForFinished(1));
     ASSERT_TRUE(dialog.waitForEvent(static_cast<WORD>(FD_READ)));
     ReadTimeReply();

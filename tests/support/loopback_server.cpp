@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -131,6 +132,8 @@ struct LoopbackServer::State {
     Behaviour behaviour;
     int listener = -1;
     int wake = -1;
+    std::atomic<bool> stopping{false};
+    std::atomic<bool> resetRequested{false};
     std::uint16_t port = 0;
     std::string error;
     std::thread thread;
@@ -295,7 +298,15 @@ void LoopbackServer::State::run() {
             polled.push_back(&connection);
         }
         if (::poll(polls.data(), polls.size(), timeout) < 0 && errno != EINTR) return;
-        if (polls[0].revents != 0) return;
+        if (polls[0].revents != 0) {
+            std::uint64_t count;
+            [[maybe_unused]] const auto got = ::read(wake, &count, sizeof count);
+            if (stopping) return;
+            if (resetRequested.exchange(false)) {
+                for (Connection& connection : connections)
+                    finish(connection, Behaviour::End::Reset);
+            }
+        }
         if (polls[1].revents & POLLIN) {
             const int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
             if (fd >= 0) startConnection(fd);
@@ -337,6 +348,7 @@ LoopbackServer::LoopbackServer(std::uint16_t port, Behaviour behaviour)
 
 LoopbackServer::~LoopbackServer() {
     if (state_->thread.joinable()) {
+        state_->stopping = true;
         const std::uint64_t one = 1;
         [[maybe_unused]] const auto written = ::write(state_->wake, &one, sizeof one);
         state_->thread.join();
@@ -346,6 +358,12 @@ LoopbackServer::~LoopbackServer() {
     }
     if (state_->wake >= 0) ::close(state_->wake);
     if (state_->listener >= 0) ::close(state_->listener);
+}
+
+void LoopbackServer::resetConnections() {
+    state_->resetRequested = true;
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const auto written = ::write(state_->wake, &one, sizeof one);
 }
 
 bool LoopbackServer::listening() const {

@@ -72,6 +72,10 @@ class LoopbackServer {
     // The line read from each connection of a readLineFirst server, CR LF included.
     std::vector<std::string> lines() const;
 
+    // Resets every connection still open, from the server's side: for a reset that must come
+    // only after the peer's connect has completed.
+    void resetConnections();
+
     // Waits on the calling thread (without running its event loop) for a count to be reached.
     bool waitForAccepted(int count, int maxMilliseconds = 5000) const;
     bool waitForFinished(int count, int maxMilliseconds = 5000) const;
