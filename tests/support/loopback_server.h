@@ -40,6 +40,8 @@ struct Behaviour {
     static Behaviour SendAndKeepOpen(std::string bytes);
     // A Finger server: reads the query line, answers, closes.
     static Behaviour ReadLineThenAnswer(std::string answer);
+    // Resets at once, which can reach the peer before its connect has completed; see
+    // LoopbackServer::resetConnections for a reset of an established connection.
     static Behaviour Reset();
     static Behaviour ReadLineThenReset();
     static Behaviour NeverAnswer();
