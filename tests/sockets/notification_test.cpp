@@ -1,0 +1,181 @@
+// Socket events as posted messages: when each comes, when it comes again, and that a closed or
+// re-selected socket's notices never arrive.
+#include <ostream>
+#include <string>
+#include <type_traits>
+
+#include "socket_fixture.h"
+
+namespace {
+
+// Rows of the case tables print as their names.
+template <typename Row>
+requires std::is_same_v<decltype(Row::name), const char*> std::ostream& operator<<(
+    std::ostream& out, const Row& row) {
+    return out << row.name;
+}
+
+using platform::testing::ProcessMessages;
+using platform::testing::ProcessMessagesUntil;
+using sockettest::Listener;
+using sockettest::NoticeRecorder;
+using sockettest::ServerEnd;
+using sockettest::WM_SOCKET_NOTIFY;
+
+constexpr int SETTLE_MS = 150;
+
+class Notification : public sockettest::StartedLibrary {
+   protected:
+    void SetUp() override {
+        StartedLibrary::SetUp();
+        s = ConnectedSocket(listener.port());
+        ASSERT_NE(s, INVALID_SOCKET);
+        server = listener.accept();
+        ASSERT_TRUE(server.valid());
+    }
+    void TearDown() override {
+        if (s != INVALID_SOCKET) closesocket(s);
+        StartedLibrary::TearDown();
+    }
+
+    int reads() const { return window.count(WM_SOCKET_NOTIFY, FD_READ); }
+    int writes() const { return window.count(WM_SOCKET_NOTIFY, FD_WRITE); }
+
+    Listener listener;
+    NoticeRecorder window;
+    SOCKET s = INVALID_SOCKET;
+    ServerEnd server{sockettest::Descriptor()};
+};
+
+TEST_F(Notification, WriteComesFirstAndOnceThenReadOncePerReceive) {
+    ASSERT_EQ(WSAAsyncSelect(s, window.handle(), WM_SOCKET_NOTIFY, FD_READ | FD_WRITE), 0);
+    ASSERT_TRUE(ProcessMessagesUntil([&] { return !window.seen.empty(); }));
+    ProcessMessages(SETTLE_MS);
+    ASSERT_EQ(window.seen.size(), 1u) << "a connected socket with nothing to read";
+    EXPECT_EQ(WSAGETSELECTEVENT(window.seen[0].lParam), FD_WRITE);
+    EXPECT_EQ(WSAGETSELECTERROR(window.seen[0].lParam), 0);
+    EXPECT_EQ(window.seen[0].wParam, static_cast<WPARAM>(s & 0xFFFF));
+
+    ASSERT_TRUE(server.write("abc"));
+    ASSERT_TRUE(ProcessMessagesUntil([&] { return reads() == 1; }));
+    ASSERT_TRUE(server.write("def"));
+    ProcessMessages(SETTLE_MS);
+    EXPECT_EQ(reads(), 1) << "more data before any receive";
+
+    char buffer[16];
+    ASSERT_EQ(recv(s, buffer, 2, 0), 2);
+    EXPECT_TRUE(ProcessMessagesUntil([&] { return reads() == 2; }))
+        << "a receive that leaves data behind";
+    ASSERT_EQ(recv(s, buffer, sizeof buffer, 0), 4);
+    ProcessMessages(SETTLE_MS);
+    EXPECT_EQ(reads(), 2) << "a receive that took everything";
+
+    server.shutdownWrite();
+    EXPECT_TRUE(ProcessMessagesUntil([&] { return reads() == 3; })) << "the end of data";
+    EXPECT_EQ(recv(s, buffer, sizeof buffer, 0), 0);
+    ProcessMessages(SETTLE_MS);
+    EXPECT_EQ(reads(), 3) << "the end of data, once received";
+    EXPECT_EQ(writes(), 1);
+}
+
+TEST_F(Notification, WriteComesAgainOnlyAfterASendWouldHaveBlocked) {
+    ASSERT_EQ(WSAAsyncSelect(s, window.handle(), WM_SOCKET_NOTIFY, FD_WRITE), 0);
+    ASSERT_TRUE(ProcessMessagesUntil([&] { return writes() == 1; }));
+    const std::string block(65536, 'w');
+    int sent = 0;
+    while (send(s, block.data(), static_cast<int>(block.size()), 0) != SOCKET_ERROR) {
+        ASSERT_LT(++sent, 10000) << "the peer's window never filled";
+    }
+    ASSERT_EQ(WSAGetLastError(), WSAEWOULDBLOCK);
+    ProcessMessages(SETTLE_MS);
+    EXPECT_EQ(writes(), 1) << "nothing could be written yet";
+    EXPECT_TRUE(ProcessMessagesUntil([&] {
+        server.drain();
+        return writes() == 2;
+    }));
+    ProcessMessages(SETTLE_MS);
+    server.drain();
+    ProcessMessages(SETTLE_MS);
+    EXPECT_EQ(writes(), 2) << "room again, but no send failed since";
+}
+
+TEST_F(Notification, ReceiveOnAnEmptySocketWouldBlockAndSendAfterShutdownFails) {
+    ASSERT_EQ(WSAAsyncSelect(s, window.handle(), WM_SOCKET_NOTIFY, FD_READ), 0);
+    char buffer[4];
+    EXPECT_EQ(recv(s, buffer, sizeof buffer, 0), SOCKET_ERROR);
+    EXPECT_EQ(WSAGetLastError(), WSAEWOULDBLOCK);
+    ASSERT_EQ(shutdown(s, 1), 0);
+    EXPECT_EQ(send(s, "x", 1, 0), SOCKET_ERROR);
+    EXPECT_EQ(WSAGetLastError(), WSAESHUTDOWN);
+    EXPECT_EQ(shutdown(s, 3), SOCKET_ERROR);
+    EXPECT_EQ(WSAGetLastError(), WSAEINVAL);
+}
+
+TEST_F(Notification, DontLingerKeepsTheCloseGraceful) {
+    ASSERT_EQ(send(s, "last words", 10, 0), 10);
+    const char zero[4] = {};
+    EXPECT_EQ(setsockopt(s, SOL_SOCKET, SO_DONTLINGER, zero, sizeof zero), 0);
+    EXPECT_EQ(closesocket(s), 0);
+    s = INVALID_SOCKET;
+    std::string received;
+    EXPECT_TRUE(server.readToEnd(&received)) << "the peer saw a reset, not an orderly end";
+    EXPECT_EQ(received, "last words");
+}
+
+TEST_F(Notification, SelectAsksForAKnownWindowAndKnownEvents) {
+    EXPECT_EQ(WSAAsyncSelect(s, 0x7FFF, WM_SOCKET_NOTIFY, FD_READ), SOCKET_ERROR);
+    EXPECT_EQ(WSAGetLastError(), WSAEINVAL);
+    EXPECT_EQ(WSAAsyncSelect(s, window.handle(), WM_SOCKET_NOTIFY, 0x4000), SOCKET_ERROR);
+    EXPECT_EQ(WSAGetLastError(), WSAEINVAL);
+}
+
+// Two connected sockets whose write events are both due at once: the handler of the first
+// notice does something to the other socket, whose notice may already wait in the queue.
+struct StaleCase {
+    const char* name;
+    void (*actOnOther)(SOCKET other, HWND window);
+    bool otherIsClosed;
+};
+
+class StaleNotices : public sockettest::StartedLibrary,
+                     public ::testing::WithParamInterface<StaleCase> {};
+
+TEST_P(StaleNotices, NeverArrive) {
+    Listener listener;
+    NoticeRecorder window;
+    SOCKET sockets[2] = {ConnectedSocket(listener.port()), ConnectedSocket(listener.port())};
+    ASSERT_NE(sockets[0], INVALID_SOCKET);
+    ASSERT_NE(sockets[1], INVALID_SOCKET);
+    window.onMessage = [&](const sockettest::Notice& notice) {
+        if (window.seen.size() != 1) return;
+        const SOCKET other = notice.wParam == (sockets[0] & 0xFFFF) ? sockets[1] : sockets[0];
+        GetParam().actOnOther(other, window.handle());
+    };
+    for (SOCKET each : sockets) {
+        ASSERT_EQ(WSAAsyncSelect(each, window.handle(), WM_SOCKET_NOTIFY, FD_READ | FD_WRITE), 0);
+    }
+    ASSERT_TRUE(ProcessMessagesUntil([&] { return !window.seen.empty(); }));
+    ProcessMessages(SETTLE_MS);
+    EXPECT_EQ(window.seen.size(), 1u);
+    for (SOCKET each : sockets) {
+        if (!GetParam().otherIsClosed || each == (window.seen[0].wParam)) closesocket(each);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StaleNotices,
+    ::testing::Values(StaleCase{"ClosedSocket", [](SOCKET other, HWND) { closesocket(other); },
+                                true},
+                      StaleCase{"SelectionReplaced",
+                                [](SOCKET other, HWND window) {
+                                    WSAAsyncSelect(other, window, WM_SOCKET_NOTIFY, FD_READ);
+                                },
+                                false},
+                      StaleCase{"SelectionEnded",
+                                [](SOCKET other, HWND window) {
+                                    WSAAsyncSelect(other, window, WM_SOCKET_NOTIFY, 0);
+                                },
+                                false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
