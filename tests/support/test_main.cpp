@@ -1,5 +1,5 @@
 // The tests' main: the window system (offscreen unless a display is asked for) around
-// GoogleTest.
+// GoogleTest. Pictures for a person to look at go to $WENDLE_ARTEFACTS.
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 int main(int argc, char* argv[])
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    setenv("WENDLE_ARTEFACTS", WENDLE_ARTEFACTS_DIR, 0);
     ::testing::InitGoogleTest(&argc, argv);
     QApplication application(argc, argv);
     return RUN_ALL_TESTS();

@@ -1,0 +1,4 @@
+// Heap allocations made by this process so far.
+#pragma once
+
+long AllocationCount();
