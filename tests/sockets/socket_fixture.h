@@ -10,6 +10,7 @@
 #include "loopback_peers.h"
 #include "platform/testing.h"
 #include "platform/window_registry.h"
+#include "platform/window_system.h"
 #include "platform/winsock.h"
 
 namespace sockettest {

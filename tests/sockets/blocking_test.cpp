@@ -1,0 +1,168 @@
+// Blocking calls wait in a nested loop: the program's messages and timers go on, a cancel ends
+// the call, and a second blocking call is refused while one waits.
+#include <cstring>
+#include <string>
+
+#include "socket_fixture.h"
+
+namespace {
+
+using platform::testing::LookupCount;
+using platform::testing::ProcessMessages;
+using sockettest::NoticeRecorder;
+
+constexpr UINT WM_PROBE = WM_USER + 7;
+constexpr UINT TICK_TIMER = 1;
+constexpr UINT TICK_MS = 10;
+constexpr int TICKS_BEFORE_CANCEL = 3;
+// Ends a test that would otherwise hang if cancelling failed.
+constexpr UINT RESCUE_TIMER = 2;
+constexpr UINT RESCUE_MS = 5000;
+
+// What the handlers saw while the blocking call waited.
+struct Observed {
+    bool postedHandled = false;
+    bool blockingWhenPosted = false;
+    int ticks = 0;
+    bool blockingWhenTicking = false;
+    bool lookupRefused = false;
+    bool connectRefused = false;
+    int cancelAnswer = -2;
+    bool blockingAfterCancel = true;
+};
+
+class HangingConnect : public sockettest::StartedLibrary {
+   protected:
+    void SetUp() override {
+        StartedLibrary::SetUp();
+        window.onMessage = [this](const sockettest::Notice& notice) { handle(notice); };
+    }
+    void TearDown() override {
+        KillTimer(window.handle(), TICK_TIMER);
+        KillTimer(window.handle(), RESCUE_TIMER);
+        StartedLibrary::TearDown();
+    }
+
+    void handle(const sockettest::Notice& notice) {
+        if (notice.message == WM_PROBE) {
+            seen.postedHandled = true;
+            seen.blockingWhenPosted = WSAIsBlocking() != FALSE;
+        } else if (notice.message == WM_TIMER && notice.wParam == RESCUE_TIMER) {
+            WSACancelBlockingCall();
+        } else if (notice.message == WM_TIMER && ++seen.ticks == TICKS_BEFORE_CANCEL) {
+            KillTimer(window.handle(), TICK_TIMER);
+            seen.blockingWhenTicking = WSAIsBlocking() != FALSE;
+            seen.lookupRefused =
+                gethostbyname("localhost") == nullptr && WSAGetLastError() == WSAEINPROGRESS;
+            const SOCKET second = socket(AF_INET, SOCK_STREAM, 0);
+            const sockaddr_in address = LoopbackAddress(hanging.port());
+            seen.connectRefused = connect(second, reinterpret_cast<const sockaddr*>(&address),
+                                          sizeof address) == SOCKET_ERROR &&
+                                  WSAGetLastError() == WSAEINPROGRESS;
+            closesocket(second);
+            seen.cancelAnswer = WSACancelBlockingCall();
+            seen.blockingAfterCancel = WSAIsBlocking() != FALSE;
+        }
+    }
+
+    sockettest::HangingListener hanging;
+    NoticeRecorder window;
+    Observed seen;
+};
+
+TEST_F(HangingConnect, KeepsMessagesAndTimersGoingUntilCancelled) {
+    EXPECT_EQ(WSAIsBlocking(), FALSE);
+    EXPECT_EQ(WSACancelBlockingCall(), SOCKET_ERROR) << "nothing blocks yet";
+    EXPECT_EQ(WSAGetLastError(), WSAEINVAL);
+
+    const SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_NE(s, INVALID_SOCKET);
+    PostMessage(window.handle(), WM_PROBE, 0, 0);
+    SetTimer(window.handle(), TICK_TIMER, TICK_MS, nullptr);
+    SetTimer(window.handle(), RESCUE_TIMER, RESCUE_MS, nullptr);
+    const sockaddr_in address = LoopbackAddress(hanging.port());
+    const int answer = connect(s, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    const int error = WSAGetLastError();
+
+    EXPECT_EQ(answer, SOCKET_ERROR);
+    EXPECT_EQ(error, WSAEINTR);
+    EXPECT_TRUE(seen.postedHandled);
+    EXPECT_TRUE(seen.blockingWhenPosted);
+    EXPECT_EQ(seen.ticks, TICKS_BEFORE_CANCEL);
+    EXPECT_TRUE(seen.blockingWhenTicking);
+    EXPECT_TRUE(seen.lookupRefused) << "a lookup while the connect waits";
+    EXPECT_TRUE(seen.connectRefused) << "a second blocking connect while the first waits";
+    EXPECT_EQ(seen.cancelAnswer, 0);
+    EXPECT_FALSE(seen.blockingAfterCancel);
+    EXPECT_EQ(WSAIsBlocking(), FALSE);
+    EXPECT_EQ(closesocket(s), 0);
+}
+
+TEST_F(HangingConnect, ClosingTheWaitingSocketEndsTheWait) {
+    const SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
+    window.onMessage = [s](const sockettest::Notice& notice) {
+        if (notice.message == WM_PROBE) closesocket(s);
+    };
+    PostMessage(window.handle(), WM_PROBE, 0, 0);
+    SetTimer(window.handle(), RESCUE_TIMER, RESCUE_MS, nullptr);
+    const sockaddr_in address = LoopbackAddress(hanging.port());
+    EXPECT_EQ(connect(s, reinterpret_cast<const sockaddr*>(&address), sizeof address),
+              SOCKET_ERROR);
+    EXPECT_EQ(WSAGetLastError(), WSAEINTR);
+    EXPECT_EQ(WSAIsBlocking(), FALSE);
+    EXPECT_EQ(closesocket(s), SOCKET_ERROR) << "closed already";
+}
+
+class Lookups : public sockettest::StartedLibrary {};
+
+TEST_F(Lookups, LocalhostResolvesToLoopback) {
+    const int before = LookupCount();
+    const hostent* entry = gethostbyname("localhost");
+    ASSERT_NE(entry, nullptr) << WSAGetLastError();
+    EXPECT_EQ(LookupCount(), before + 1);
+    EXPECT_EQ(entry->h_addrtype, AF_INET);
+    EXPECT_EQ(entry->h_length, 4);
+    ASSERT_NE(entry->h_addr_list, nullptr);
+    ASSERT_NE(entry->h_addr_list[0], nullptr);
+    EXPECT_EQ(static_cast<unsigned char>(entry->h_addr_list[0][0]), 127);
+    EXPECT_EQ(entry->h_addr_list[1], nullptr);
+    ASSERT_NE(entry->h_name, nullptr);
+}
+
+TEST_F(Lookups, DottedAddressResolvesNumerically) {
+    const hostent* entry = gethostbyname("127.0.0.2");
+    ASSERT_NE(entry, nullptr) << WSAGetLastError();
+    u_long address = 0;
+    std::memcpy(&address, entry->h_addr_list[0], 4);
+    EXPECT_EQ(address, inet_addr("127.0.0.2"));
+}
+
+TEST_F(Lookups, UnknownNameIsHostNotFound) {
+    EXPECT_EQ(gethostbyname("no..such.host"), nullptr);
+    EXPECT_EQ(WSAGetLastError(), WSAHOST_NOT_FOUND);
+}
+
+TEST_F(Lookups, CancelEndsTheLookupAndItsLateAnswerLandsNowhere) {
+    NoticeRecorder window;
+    bool blockingSeen = false;
+    window.onMessage = [&](const sockettest::Notice&) {
+        blockingSeen = WSAIsBlocking() != FALSE;
+        WSACancelBlockingCall();
+    };
+    // Posted before the lookup starts, so it is handled before any answer can come back.
+    PostMessage(window.handle(), WM_PROBE, 0, 0);
+    const int before = LookupCount();
+    EXPECT_EQ(gethostbyname("localhost"), nullptr);
+    EXPECT_EQ(WSAGetLastError(), WSAEINTR);
+    EXPECT_TRUE(blockingSeen);
+    EXPECT_EQ(LookupCount(), before + 1);
+
+    ProcessMessages(200);  // the abandoned answer arrives here, and must go nowhere
+    window.onMessage = nullptr;
+    const hostent* entry = gethostbyname("localhost");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(static_cast<unsigned char>(entry->h_addr_list[0][0]), 127);
+    EXPECT_EQ(LookupCount(), before + 2);
+}
+
+}  // namespace

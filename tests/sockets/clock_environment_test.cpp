@@ -1,0 +1,63 @@
+// The clock seam and the program's own environment.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <vector>
+
+#include "loopback_peers.h"
+#include "platform/clock.h"
+#include "platform/environment.h"
+#include "platform/testing.h"
+
+namespace {
+
+class ClockSeam : public ::testing::Test {
+   protected:
+    void TearDown() override { platform::testing::SetClockRecorder(nullptr); }
+};
+
+TEST_F(ClockSeam, RecorderIsGivenTheInstantAndItsAnswerIsTheAnswer) {
+    std::vector<std::int64_t> instants;
+    platform::testing::SetClockRecorder([&](std::int64_t instant) {
+        instants.push_back(instant);
+        return instants.size() == 1 ? 0 : EPERM;
+    });
+    EXPECT_EQ(SetComputerClock(3'900'000'000LL), 0);
+    EXPECT_EQ(SetComputerClock(-1), EPERM);
+    EXPECT_EQ(instants, (std::vector<std::int64_t>{3'900'000'000LL, -1}));
+}
+
+TEST_F(ClockSeam, WithoutRecorderTheNamespaceRefusesTheClock) {
+    if (!sockettest::InPrivateUserNamespace()) {
+        GTEST_SKIP() << "not inside a private user namespace; the real clock is not touched";
+    }
+    const int answer = SetComputerClock(1'000'000'000LL);
+    EXPECT_EQ(answer, EPERM);
+    EXPECT_STREQ(ClockErrorText(answer), "Operation not permitted");
+}
+
+TEST(Environment, PutGetAndRemove) {
+    EXPECT_EQ(PutEnvironment("WENDLE_TEST_TZ=PST8PDT"), 0);
+    ASSERT_NE(GetEnvironment("WENDLE_TEST_TZ"), nullptr);
+    EXPECT_STREQ(GetEnvironment("WENDLE_TEST_TZ"), "PST8PDT");
+    EXPECT_EQ(PutEnvironment("WENDLE_TEST_TZ=EST5=x"), 0) << "a value may hold '='";
+    EXPECT_STREQ(GetEnvironment("WENDLE_TEST_TZ"), "EST5=x");
+    EXPECT_EQ(PutEnvironment("WENDLE_TEST_TZ="), 0);
+    EXPECT_STREQ(GetEnvironment("WENDLE_TEST_TZ"), "");
+    RemoveEnvironment("WENDLE_TEST_TZ");
+    EXPECT_EQ(GetEnvironment("WENDLE_TEST_TZ"), nullptr);
+}
+
+TEST(Environment, MalformedEntriesChangeNothing) {
+    ASSERT_EQ(PutEnvironment("WENDLE_TEST_KEEP=kept"), 0);
+    EXPECT_NE(PutEnvironment("WENDLE_TEST_KEEP"), 0) << "no '='";
+    EXPECT_NE(PutEnvironment("=kept"), 0) << "no name";
+    EXPECT_NE(PutEnvironment(nullptr), 0);
+    RemoveEnvironment("WENDLE_TEST_KEEP=kept");
+    RemoveEnvironment(nullptr);
+    EXPECT_STREQ(GetEnvironment("WENDLE_TEST_KEEP"), "kept");
+    EXPECT_EQ(GetEnvironment(nullptr), nullptr);
+}
+
+}  // namespace
