@@ -98,7 +98,12 @@ void PutText(BoundedWriter& out, Directive directive, const char* text) {
 
 }  // namespace
 
-int wvsprintf(char* buffer, std::size_t size, const char* format, std::va_list arguments) {
+int FormatText(char* buffer, std::size_t size, const char* format, const FormatArgument* arguments,
+               std::size_t count) {
+    std::size_t used = 0;
+    const auto next = [&]() -> FormatArgument {
+        return used < count ? arguments[used++] : FormatArgument(0);
+    };
     BoundedWriter out(buffer, size);
     if (format == nullptr) return out.finish();
 
@@ -135,10 +140,10 @@ int wvsprintf(char* buffer, std::size_t size, const char* format, std::va_list a
         switch (*cursor) {
             case 'd':
             case 'i': {
-                // Values are passed as int; a short directive looks at the low 16 bits only.
-                const std::int32_t value = directive.isLong
-                                               ? static_cast<std::int32_t>(va_arg(arguments, long))
-                                               : static_cast<std::int16_t>(va_arg(arguments, int));
+                // A short directive looks at the low 16 bits only, a long one at 32.
+                const std::int64_t argument = next().integer;
+                const std::int32_t value = directive.isLong ? static_cast<std::int32_t>(argument)
+                                                            : static_cast<std::int16_t>(argument);
                 const bool negative = value < 0;
                 const std::uint32_t magnitude = negative ? 0u - static_cast<std::uint32_t>(value)
                                                          : static_cast<std::uint32_t>(value);
@@ -148,7 +153,7 @@ int wvsprintf(char* buffer, std::size_t size, const char* format, std::va_list a
             case 'u':
             case 'x':
             case 'X': {
-                const unsigned argument = va_arg(arguments, unsigned);
+                const std::int64_t argument = next().integer;
                 const std::uint32_t value = directive.isLong ? static_cast<std::uint32_t>(argument)
                                                              : static_cast<std::uint16_t>(argument);
                 const unsigned base = *cursor == 'u' ? 10 : 16;
@@ -156,10 +161,10 @@ int wvsprintf(char* buffer, std::size_t size, const char* format, std::va_list a
                 break;
             }
             case 's':
-                PutText(out, directive, va_arg(arguments, const char*));
+                PutText(out, directive, next().text);
                 break;
             case 'c': {
-                const char c = static_cast<char>(va_arg(arguments, int));
+                const char c = static_cast<char>(next().integer);
                 directive.zeroPad = false;
                 PutField(out, directive, "", &c, 1, 0);
                 break;

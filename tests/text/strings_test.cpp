@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdarg>
 #include <cstring>
 #include <ostream>
 #include <string>
@@ -92,18 +91,30 @@ TEST_P(FormatsTexts, AsTheDirectiveAsks) {
 INSTANTIATE_TEST_SUITE_P(Wsprintf, FormatsTexts, ::testing::ValuesIn(textCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The directive decides how many bits count, whatever integer type the caller passed.
+TEST(Wsprintf, DirectiveNotCallerTypeDecidesTheWidth) {
+    char buffer[64];
+    wsprintf(buffer, "%ld %d %lu %s", 5000000000LL, static_cast<short>(-3),
+             static_cast<unsigned char>(200), "end");
+    EXPECT_STREQ(buffer, "705032704 -3 200 end");
+}
+
+TEST(Wsprintf, MissingArgumentsShowZeroAndNull) {
+    char buffer[64];
+    wsprintf(buffer, "%d %s %ld", 7);
+    EXPECT_STREQ(buffer, "7 (null) 0");
+}
+
 TEST(Wsprintf, SeveralArgumentsInOrder) {
     char buffer[64];
     wsprintf(buffer, "%d:%1.2d:%1.2d %s %ld", 3, 4, 15, "PST", 100000);
     EXPECT_STREQ(buffer, "3:04:15 PST 100000");
 }
 
-int FormatInto(char* buffer, std::size_t size, const char* format, ...) {
-    std::va_list arguments;
-    va_start(arguments, format);
-    const int count = wvsprintf(buffer, size, format, arguments);
-    va_end(arguments);
-    return count;
+template <typename... Arguments>
+int FormatInto(char* buffer, std::size_t size, const char* format, const Arguments&... arguments) {
+    const FormatArgument list[] = {FormatArgument(arguments)..., FormatArgument(0)};
+    return FormatText(buffer, size, format, list, sizeof...(Arguments));
 }
 
 // The byte after the buffer is a guard that no directive may touch.
