@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <ostream>
@@ -82,7 +83,9 @@ TEST_P(ClassicServers, ProbeShowsTheServersAnswer)
     SetDlgItemText(dialog, IDC_HOST, "127.0.0.1");
     SetDlgItemText(dialog, IDC_ZONE, "GMT0");
     SetDlgItemText(dialog, IDC_USER, "root");
+    // As a click does: the button is checked, and its command shows the service's fields.
     CheckRadioButton(dialog, IDC_TOVO, IDC_USERS, row.serviceButton);
+    SendMessage(dialog, WM_COMMAND, static_cast<WPARAM>(row.serviceButton), 0);
     SendMessage(dialog, WM_COMMAND, IDC_GO, 0);
 
     const bool answered = platform::testing::ProcessMessagesUntil(
@@ -92,6 +95,14 @@ TEST_P(ClassicServers, ProbeShowsTheServersAnswer)
         10000);
     SendMessage(dialog, WM_COMMAND, IDC_STOP, 0);
     ASSERT_TRUE(answered) << "result line: " << resultLine();
+
+    // What a person sees after the reply: kept for review beside the build.
+    const char* artefacts = std::getenv("WENDLE_ARTEFACTS");
+    if (artefacts != nullptr) {
+        std::filesystem::create_directories(artefacts);
+        platform::testing::SaveWindowImage(
+            dialog, std::string(artefacts) + "/interop_" + row.name + ".png");
+    }
 
     const std::string shown = resultLine();
     EXPECT_EQ(shown.rfind(row.resultStart, 0), 0u) << shown;
