@@ -10,14 +10,19 @@ namespace platform::blocking {
 struct BlockingWait::State {
     unsigned int socket = 0;
     QEventLoop loop;
-    std::unique_ptr<QSocketNotifier> writable;
+    std::unique_ptr<QSocketNotifier> ready;
     bool running = false;
     bool finished = false;
     bool cancelled = false;
 
+    void watch(int fd, QSocketNotifier::Type type, BlockingWait* wait) {
+        ready = std::make_unique<QSocketNotifier>(fd, type);
+        QObject::connect(ready.get(), &QSocketNotifier::activated, [wait] { wait->finish(); });
+    }
+
     void end() {
         // The descriptor may be closed right after a cancel; stop watching it now.
-        if (writable) writable->setEnabled(false);
+        if (ready) ready->setEnabled(false);
         if (running) loop.exit();
     }
 };
@@ -56,8 +61,11 @@ BlockingWait::~BlockingWait() {
 }
 
 void BlockingWait::finishWhenWritable(int fd) {
-    state_->writable = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Write);
-    QObject::connect(state_->writable.get(), &QSocketNotifier::activated, [this] { finish(); });
+    state_->watch(fd, QSocketNotifier::Write, this);
+}
+
+void BlockingWait::finishWhenReadable(int fd) {
+    state_->watch(fd, QSocketNotifier::Read, this);
 }
 
 void BlockingWait::finish() {
@@ -75,7 +83,7 @@ bool BlockingWait::run() {
         state_->running = false;
     }
     if (current == state_.get()) current = nullptr;
-    if (state_->writable) state_->writable->setEnabled(false);
+    if (state_->ready) state_->ready->setEnabled(false);
     return state_->finished;
 }
 

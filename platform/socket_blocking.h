@@ -23,6 +23,8 @@ class BlockingWait {
 
     // The wait also ends as soon as this descriptor can be written (a connect is done).
     void finishWhenWritable(int fd);
+    // The wait also ends as soon as this descriptor has data or the end of data.
+    void finishWhenReadable(int fd);
     // Ends the wait as done; harmless once it has ended.
     void finish();
     // Waits until finished or cancelled; answers true when finished. Only one wait may run at

@@ -55,6 +55,15 @@ int recv(SOCKET s, char* buffer, int length, int flags) {
     if (socket == nullptr) return SOCKET_ERROR;
     if (length < 0) return Fail(WSAEINVAL);
     if (buffer == nullptr && length > 0) return Fail(WSAEFAULT);
+    if (!socket->nonBlocking && length > 0 && platform::net::Peek(socket->fd) == -EAGAIN) {
+        // A receive in blocking mode waits for data in the blocking hook, like a connect.
+        if (platform::blocking::InProgress()) return Fail(WSAEINPROGRESS);
+        platform::blocking::BlockingWait wait(s);
+        wait.finishWhenReadable(socket->fd);
+        if (!wait.run()) return Fail(WSAEINTR);
+        socket = platform::sockets::Find(s);
+        if (socket == nullptr) return Fail(WSAENOTSOCK);
+    }
     const long received = platform::net::Receive(socket->fd, buffer, length, flags);
     if (received == 0 && length > 0) socket->endOfDataSeen = true;
     platform::sockets::ReceiveMade(*socket);

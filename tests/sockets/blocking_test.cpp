@@ -113,6 +113,29 @@ TEST_F(HangingConnect, ClosingTheWaitingSocketEndsTheWait) {
     EXPECT_EQ(closesocket(s), SOCKET_ERROR) << "closed already";
 }
 
+class BlockingReceive : public sockettest::StartedLibrary {};
+
+TEST_F(BlockingReceive, WaitsInTheLoopUntilDataComes) {
+    sockettest::Listener listener;
+    const SOCKET s = ConnectedSocket(listener.port());
+    ASSERT_NE(s, INVALID_SOCKET);
+    sockettest::ServerEnd server = listener.accept();
+    ASSERT_TRUE(server.valid());
+    NoticeRecorder window;
+    bool blockingSeen = false;
+    window.onMessage = [&](const sockettest::Notice&) {
+        blockingSeen = WSAIsBlocking() != FALSE;
+        server.write("hi");
+    };
+    PostMessage(window.handle(), WM_PROBE, 0, 0);
+    char buffer[8] = {};
+    EXPECT_EQ(recv(s, buffer, sizeof buffer, 0), 2);
+    EXPECT_STREQ(buffer, "hi");
+    EXPECT_TRUE(blockingSeen);
+    EXPECT_EQ(WSAIsBlocking(), FALSE);
+    closesocket(s);
+}
+
 class Lookups : public sockettest::StartedLibrary {};
 
 TEST_F(Lookups, LocalhostResolvesToLoopback) {
