@@ -6,8 +6,12 @@
 #include <QLabel>
 #include <QPainter>
 #include <QTextLayout>
+#include <algorithm>
+#include <cmath>
 
 #include "platform/device_context.h"
+#include "platform/dialog_units.h"
+#include "platform/pack_look.h"
 #include "platform/text_display.h"
 #include "platform/window_system.h"
 
@@ -37,9 +41,22 @@ class StaticText : public QLabel {
     void setLines(const QStringList& lines) {
         lines_ = lines;
         setText(lines.join(u'\n'));
+        fit();
+        // Both, since screen readers differ in which one makes them read a label again.
         QAccessibleEvent nameChanged(this, QAccessible::NameChanged);
         QAccessible::updateAccessibility(&nameChanged);
+        QAccessibleValueChangeEvent valueChanged(this, text());
+        QAccessible::updateAccessibility(&valueChanged);
+        if (auto* control = dynamic_cast<StaticControl*>(FindControlWindow(control_))) {
+            ++control->nameAnnouncements;
+            ++control->valueAnnouncements;
+        }
         update();
+    }
+
+    void place(const QRect& rect) {
+        placed_ = rect;
+        fit();
     }
 
    protected:
@@ -47,8 +64,15 @@ class StaticText : public QLabel {
         QPainter painter(this);
         const COLORREF colour = askColour(painter);
         painter.setClipRect(rect());
-        painter.setPen(QColor(GetRValue(colour), GetGValue(colour), GetBValue(colour)));
-        drawLines(painter);
+        if (!isEnabled()) {
+            // Etched: a white copy one pixel down and to the right, dark gray above it.
+            painter.setPen(packWhite);
+            drawLines(painter, QPointF(1, 1));
+            painter.setPen(packDarkGray);
+        } else {
+            painter.setPen(QColor(GetRValue(colour), GetGValue(colour), GetBValue(colour)));
+        }
+        drawLines(painter, QPointF(0, 0));
     }
 
    private:
@@ -64,10 +88,42 @@ class StaticText : public QLabel {
         return colour;
     }
 
-    void drawLines(QPainter& painter) {
+    int lineHeight() const { return FontLineHeight(font()); }
+
+    // A text placed one line tall is a label: wrapping it could only leave its first words
+    // showing, so it stays on its line.
+    bool holdsOneLine() const { return placed_.height() < 2 * lineHeight(); }
+
+    // The template's widths were measured with the original face, whose letters run a pixel
+    // or two narrower than its metric twin's at small sizes; a one-line label that comes out
+    // wider than its place grows to its text (as far as the dialog reaches) rather than
+    // losing its last word.
+    void fit() {
+        QRect shown = placed_;
+        if (holdsOneLine() && !lines_.isEmpty() && parentWidget() != nullptr) {
+            const QFontMetricsF metrics(font());
+            const int wanted = static_cast<int>(std::ceil(metrics.horizontalAdvance(lines_[0])));
+            const int extra = std::max(0, wanted - placed_.width());
+            const int room = parentWidget()->width();
+            if (alignment_ & Qt::AlignRight) {
+                shown.setLeft(std::max(0, placed_.left() - extra));
+            } else if (alignment_ & Qt::AlignHCenter) {
+                shown.setLeft(std::max(0, placed_.left() - extra / 2));
+                shown.setRight(std::min(room - 1, placed_.right() + (extra - extra / 2)));
+            } else {
+                shown.setRight(
+                    std::min(room - 1, std::max(placed_.right(), placed_.left() + wanted - 1)));
+            }
+        }
+        if (shown != geometry()) setGeometry(shown);
+    }
+
+    void drawLines(QPainter& painter, QPointF offset) {
         QTextOption option(alignment_);
-        option.setWrapMode(QTextOption::WordWrap);
-        const QFontMetrics metrics(font());
+        option.setWrapMode(holdsOneLine() ? QTextOption::NoWrap : QTextOption::WordWrap);
+        const int step = lineHeight();
+        const qreal ascentGap =
+            std::ceil(QFontMetricsF(font()).ascent()) - QFontMetricsF(font()).ascent();
         qreal y = 0;
         for (const QString& line : lines_) {
             if (y >= height()) break;
@@ -78,12 +134,12 @@ class StaticText : public QLabel {
             for (QTextLine textLine = layout.createLine(); textLine.isValid();
                  textLine = layout.createLine()) {
                 textLine.setLineWidth(width());
-                textLine.setPosition(QPointF(0, lineTop - y));
-                lineTop += metrics.height();
+                textLine.setPosition(QPointF(0, lineTop - y + ascentGap));
+                lineTop += step;
             }
             layout.endLayout();
-            layout.draw(&painter, QPointF(0, y));
-            y = std::max(lineTop, y + metrics.height());
+            layout.draw(&painter, QPointF(0, y) + offset);
+            y = std::max(lineTop, y + step);
         }
     }
 
@@ -91,6 +147,7 @@ class StaticText : public QLabel {
     HWND control_;
     Qt::Alignment alignment_;
     QStringList lines_;
+    QRect placed_;
 };
 
 }  // namespace
@@ -99,6 +156,10 @@ StaticControl::StaticControl(HWND dialog, const DialogItemTemplate& item, QWidge
     : ControlWindow(dialog, item) {
     setWidget(new StaticText(dialog, handle(), StaticAlignment(ownStyle()), parent));
     showText();
+}
+
+void StaticControl::place(const QRect& rect) {
+    if (auto* label = static_cast<StaticText*>(widget())) label->place(rect);
 }
 
 void StaticControl::showText() {

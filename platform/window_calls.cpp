@@ -3,6 +3,7 @@
 #include <QScreen>
 #include <QWidget>
 
+#include "platform/control_window.h"
 #include "platform/window_registry.h"
 #include "platform/window_system.h"
 
@@ -102,6 +103,8 @@ BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint) 
                            height - (frame.height() - widget->height()));
         if (client != widget->size() && client.isValid()) widget->setFixedSize(client);
         widget->move(x, y);
+    } else if (platform::ControlWindow* control = platform::FindControlWindow(window)) {
+        control->place(QRect(x, y, width, height));
     } else {
         widget->setGeometry(x, y, width, height);
     }
