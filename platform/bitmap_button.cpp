@@ -3,6 +3,7 @@
 #include "platform/bitmap_button.h"
 
 #include <QAbstractButton>
+#include <QImage>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -21,20 +22,40 @@ QPixmap LoadFace(int number) {
     return QPixmap(QStringLiteral(":/resources/%1.xpm").arg(number));
 }
 
+// The up face washed out: every colour turned to its gray and drawn halfway to the face's
+// light gray, so the picture and its word fade while the button's own gray stays.
+QPixmap GrayedFace(const QPixmap& face) {
+    if (face.isNull()) return face;
+    QImage image = face.toImage().convertToFormat(QImage::Format_ARGB32);
+    const int faceGray = packLightGray.red();
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const int level = (qGray(line[x]) + faceGray) / 2;
+            line[x] = qRgba(level, level, level, qAlpha(line[x]));
+        }
+    }
+    return QPixmap::fromImage(image);
+}
+
 class FaceButton : public QAbstractButton {
    public:
     FaceButton(int id, QWidget* parent)
         : QAbstractButton(parent),
           up_(LoadFace(id + upFace)),
           pressed_(LoadFace(id + pressedFace)),
-          focused_(LoadFace(id + focusedFace)) {
+          focused_(LoadFace(id + focusedFace)),
+          disabled_(GrayedFace(up_)) {
         setFocusPolicy(Qt::StrongFocus);
     }
 
    protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        const QPixmap& face = isDown() ? pressed_ : hasFocus() ? focused_ : up_;
+        const QPixmap& face = !isEnabled() ? disabled_
+                              : isDown()   ? pressed_
+                              : hasFocus() ? focused_
+                                           : up_;
         if (face.isNull()) {
             drawPlainFace(painter);
             return;
@@ -55,9 +76,8 @@ class FaceButton : public QAbstractButton {
         const QRect face = rect().adjusted(0, 0, -1, -1);
         painter.fillRect(face, packLightGray);
         DrawPackEdge(painter, face, !isDown());
-        painter.setPen(Qt::black);
-        painter.drawText(face.translated(isDown() ? 1 : 0, isDown() ? 1 : 0), Qt::AlignCenter,
-                         text());
+        DrawPackText(painter, face.translated(isDown() ? 1 : 0, isDown() ? 1 : 0), Qt::AlignCenter,
+                     text(), isEnabled());
         if (hasFocus()) {
             painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
             painter.drawRect(face.adjusted(3, 3, -3, -3));
@@ -67,6 +87,7 @@ class FaceButton : public QAbstractButton {
     QPixmap up_;
     QPixmap pressed_;
     QPixmap focused_;
+    QPixmap disabled_;
 };
 
 }  // namespace

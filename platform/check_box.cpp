@@ -22,13 +22,13 @@ class PackCheckBox : public QCheckBox {
         painter.fillRect(box, packWhite);
         DrawPackEdge(painter, box, false);
         if (isChecked()) {
-            painter.setPen(QPen(Qt::black, 2));
+            painter.setPen(QPen(isEnabled() ? QColor(Qt::black) : packDarkGray, 2));
             painter.drawLine(box.left() + 3, box.center().y(), box.center().x(), box.bottom() - 3);
             painter.drawLine(box.center().x(), box.bottom() - 3, box.right() - 2, box.top() + 3);
         }
-        painter.setPen(isEnabled() ? Qt::black : packDarkGray);
         const QRect label(side + 4, 0, width() - side - 4, height());
-        painter.drawText(label, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
+        DrawPackText(painter, label, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text(),
+                     isEnabled());
         if (hasFocus()) {
             painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
             painter.drawRect(painter.boundingRect(label, Qt::AlignLeft | Qt::AlignVCenter, text())

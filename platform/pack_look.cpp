@@ -2,6 +2,8 @@
 #include "platform/pack_look.h"
 
 #include <QPainter>
+#include <QPalette>
+#include <QString>
 
 namespace platform {
 
@@ -14,6 +16,24 @@ void DrawPackEdge(QPainter& painter, const QRect& rect, bool raised) {
     painter.setPen(bottomRight);
     painter.drawLine(rect.bottomLeft(), rect.bottomRight());
     painter.drawLine(rect.topRight(), rect.bottomRight());
+}
+
+void DrawPackText(QPainter& painter, const QRect& rect, int flags, const QString& text,
+                  bool enabled) {
+    if (!enabled) {
+        painter.setPen(packWhite);
+        painter.drawText(rect.translated(1, 1), flags, text);
+    }
+    painter.setPen(enabled ? QColor(Qt::black) : packDarkGray);
+    painter.drawText(rect, flags, text);
+}
+
+void SetPackDisabledColours(QPalette& palette) {
+    for (const QPalette::ColorRole role :
+         {QPalette::WindowText, QPalette::ButtonText, QPalette::Text}) {
+        palette.setColor(QPalette::Disabled, role, packDarkGray);
+    }
+    palette.setColor(QPalette::Disabled, QPalette::Light, packWhite);
 }
 
 }  // namespace platform

@@ -5,6 +5,8 @@
 #include <QRect>
 
 class QPainter;
+class QPalette;
+class QString;
 
 namespace platform {
 
@@ -14,5 +16,13 @@ inline const QColor packWhite(255, 255, 255);
 
 // A one-pixel edge: raised is lit from the top left, recessed the other way round.
 void DrawPackEdge(QPainter& painter, const QRect& rect, bool raised);
+
+// A control's text: black, or when the control is disabled etched into the face (a white
+// copy one pixel down and to the right under the dark gray text), never faded away.
+void DrawPackText(QPainter& painter, const QRect& rect, int flags, const QString& text,
+                  bool enabled);
+
+// Gives a palette the etched look's colours for disabled texts.
+void SetPackDisabledColours(QPalette& palette);
 
 }  // namespace platform
