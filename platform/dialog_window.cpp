@@ -64,6 +64,25 @@ class DialogWidget : public QWidget {
         QWidget::keyPressEvent(event);
     }
 
+    // Tab follows the template's tab stops, not the toolkit's chain of widgets.
+    bool focusNextPrevChild(bool next) override {
+        DialogWindow* dialog = FindDialogWindow(dialog_);
+        QWidget* focused = focusWidget();
+        HWND from = 0;
+        if (dialog != nullptr && focused != nullptr) {
+            for (QWidget* w = focused; w != nullptr && w != this; w = w->parentWidget()) {
+                if (ControlWindow* control = dialog->controlShownBy(w)) {
+                    from = control->handle();
+                    break;
+                }
+            }
+        }
+        ControlWindow* target = dialog != nullptr ? dialog->nextTabStop(from, next) : nullptr;
+        if (target == nullptr) return QWidget::focusNextPrevChild(next);
+        target->widget()->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+
    private:
     HWND dialog_;
     QPainter* painter_ = nullptr;
@@ -97,6 +116,7 @@ DialogWindow::DialogWindow(const DialogTemplate& dialogTemplate, DLGPROC procedu
     QPalette palette = widget_->palette();
     palette.setColor(QPalette::Window, background_);
     if (background_ == packLightGray) palette.setColor(QPalette::Button, packLightGray);
+    SetPackDisabledColours(palette);
     widget_->setPalette(palette);
 
     const QFont font = TemplateFont(dialogTemplate.fontName, dialogTemplate.pointSize);
@@ -127,7 +147,7 @@ void DialogWindow::createControls(const DialogTemplate& dialogTemplate) {
         const DialogItemTemplate& item = dialogTemplate.items[i];
         auto control = CreateControl(handle(), item, widget_);
         QWidget* shown = control->widget();
-        shown->setGeometry(DialogUnitsToPixels(units, item.x, item.y, item.cx, item.cy));
+        control->place(DialogUnitsToPixels(units, item.x, item.y, item.cx, item.cy));
         shown->setEnabled(!HasStyle(*control, WS_DISABLED));
         if (HasStyle(*control, WS_TABSTOP)) {
             shown->setFocusPolicy(Qt::StrongFocus);
@@ -235,19 +255,81 @@ ControlWindow* DialogWindow::control(int id) const {
     return nullptr;
 }
 
-void DialogWindow::checkInGroup(HWND radio) {
+ControlWindow* DialogWindow::controlShownBy(const QWidget* shown) const {
+    for (const auto& control : controls_) {
+        if (control->widget() == shown) return control.get();
+    }
+    return nullptr;
+}
+
+std::size_t DialogWindow::indexOf(HWND control) const {
     std::size_t index = 0;
-    while (index < controls_.size() && controls_[index]->handle() != radio) ++index;
-    if (index == controls_.size()) return;
+    while (index < controls_.size() && controls_[index]->handle() != control) ++index;
+    return index;
+}
+
+std::pair<std::size_t, std::size_t> DialogWindow::groupAround(std::size_t index) const {
     std::size_t first = index;
     while (first > 0 && !HasStyle(*controls_[first], WS_GROUP)) --first;
     std::size_t last = index + 1;
     while (last < controls_.size() && !HasStyle(*controls_[last], WS_GROUP)) ++last;
+    return {first, last};
+}
+
+bool DialogWindow::canTakeFocus(std::size_t index) const {
+    const QWidget* shown = controls_[index]->widget();
+    return shown != nullptr && !shown->isHidden() && shown->isEnabled() &&
+           shown->focusPolicy() != Qt::NoFocus;
+}
+
+void DialogWindow::checkInGroup(HWND radio) {
+    const std::size_t index = indexOf(radio);
+    if (index == controls_.size()) return;
+    const auto [first, last] = groupAround(index);
     for (std::size_t i = first; i < last; ++i) {
         if (controls_[i]->isRadioButton()) {
             controls_[i]->setCheckState(i == index ? BST_CHECKED : BST_UNCHECKED);
         }
     }
+}
+
+ControlWindow* DialogWindow::nextInGroup(HWND from, bool forward) const {
+    const std::size_t index = indexOf(from);
+    if (index == controls_.size()) return nullptr;
+    const auto [first, last] = groupAround(index);
+    const std::size_t size = last - first;
+    for (std::size_t step = 1; step <= size; ++step) {
+        const std::size_t offset = forward ? step : size - step;
+        const std::size_t i = first + (index - first + offset) % size;
+        if (canTakeFocus(i)) return controls_[i].get();
+    }
+    return nullptr;
+}
+
+ControlWindow* DialogWindow::nextTabStop(HWND from, bool forward) const {
+    const std::size_t count = controls_.size();
+    if (count == 0) return nullptr;
+    const std::size_t index = indexOf(from);
+    const bool known = index < count;
+    const auto [groupFirst, groupLast] = known ? groupAround(index) : std::pair{count, count};
+    const bool leavingRadios = known && controls_[index]->isRadioButton();
+    for (std::size_t step = 1; step <= count; ++step) {
+        const std::size_t start = known ? index : (forward ? count - 1 : 0);
+        const std::size_t i = (start + (forward ? step : count - step)) % count;
+        if (!HasStyle(*controls_[i], WS_TABSTOP) || !canTakeFocus(i)) continue;
+        if (!controls_[i]->isRadioButton()) return controls_[i].get();
+        if (leavingRadios && i >= groupFirst && i < groupLast) continue;
+        // Into a group of radio buttons: at its checked one, if that can take the focus.
+        const auto [first, last] = groupAround(i);
+        for (std::size_t r = first; r < last; ++r) {
+            if (controls_[r]->isRadioButton() && controls_[r]->checkState() == BST_CHECKED &&
+                canTakeFocus(r)) {
+                return controls_[r].get();
+            }
+        }
+        return controls_[i].get();
+    }
+    return nullptr;
 }
 
 QPainter* DialogWindow::activePainter() const {

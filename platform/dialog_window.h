@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/control_window.h"
@@ -33,8 +34,15 @@ class DialogWindow : public WindowObject {
     bool ended(int* result) const;
 
     ControlWindow* control(int id) const;
+    ControlWindow* controlShownBy(const QWidget* shown) const;
     // Checks a radio button and unchecks the others of its group.
     void checkInGroup(HWND radio);
+    // The next control of the group after (or before) the given one that can take the
+    // focus, going round within the group; null if there is none.
+    ControlWindow* nextInGroup(HWND from, bool forward) const;
+    // Where Tab (or Shift+Tab) goes from the given control: the next tab stop, a group of
+    // radio buttons counting as one stop, entered at its checked button.
+    ControlWindow* nextTabStop(HWND from, bool forward) const;
     // The painter of the paint under way on the dialog, or null.
     QPainter* activePainter() const;
     QColor background() const { return background_; }
@@ -42,6 +50,10 @@ class DialogWindow : public WindowObject {
    private:
     void createControls(const DialogTemplate& dialogTemplate);
     void labelEditFields();
+    std::size_t indexOf(HWND control) const;
+    // The controls of the group that holds the control at index: [first, last).
+    std::pair<std::size_t, std::size_t> groupAround(std::size_t index) const;
+    bool canTakeFocus(std::size_t index) const;
 
     DLGPROC procedure_;
     QColor background_;

@@ -3,10 +3,14 @@
 #include "platform/radio_button.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QProxyStyle>
 #include <QRadioButton>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 
 #include "platform/dialog_window.h"
+#include "platform/pack_look.h"
 #include "platform/text_display.h"
 
 namespace platform {
@@ -36,21 +40,76 @@ QStyle* RadioStyle() {
 
 class AutoRadio : public QRadioButton {
    public:
-    using QRadioButton::QRadioButton;
+    AutoRadio(HWND dialog, HWND self, const QString& text, QWidget* parent)
+        : QRadioButton(text, parent), dialog_(dialog), self_(self) {}
 
    protected:
+    // The arrows move through the group as the dialog manager moves: the next radio button
+    // that can take the focus gets it and is clicked, so it is checked and tells the dialog.
+    void keyPressEvent(QKeyEvent* event) override {
+        bool forward = false;
+        switch (event->key()) {
+            case Qt::Key_Right:
+            case Qt::Key_Down:
+                forward = true;
+                [[fallthrough]];
+            case Qt::Key_Left:
+            case Qt::Key_Up:
+                if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) break;
+                moveInGroup(forward);
+                return;
+            default:
+                break;
+        }
+        QRadioButton::keyPressEvent(event);
+    }
+
     // A click on a checked radio button leaves it checked.
     void nextCheckState() override { setChecked(true); }
+
+    // A disabled label is etched into the face, as the pack draws every disabled text,
+    // rather than faded to the toolkit's pale gray that vanishes on the light gray dialog.
+    void paintEvent(QPaintEvent* event) override {
+        if (isEnabled()) {
+            QRadioButton::paintEvent(event);
+            return;
+        }
+        QStylePainter painter(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        const QString label = option.text;
+        option.text.clear();
+        painter.drawControl(QStyle::CE_RadioButton, option);
+        option.text = label;
+        const QRect area = style()->subElementRect(QStyle::SE_RadioButtonContents, &option, this);
+        DrawPackText(painter, area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, label,
+                     false);
+    }
+
+   private:
+    void moveInGroup(bool forward) {
+        DialogWindow* owner = FindDialogWindow(dialog_);
+        ControlWindow* next = owner != nullptr ? owner->nextInGroup(self_, forward) : nullptr;
+        if (next == nullptr || next->handle() == self_) return;
+        next->widget()->setFocus(Qt::OtherFocusReason);
+        if (auto* radio = qobject_cast<QRadioButton*>(next->widget());
+            radio != nullptr && next->isRadioButton()) {
+            radio->click();
+        }
+    }
+
+    HWND dialog_;
+    HWND self_;
 };
 
 }  // namespace
 
 RadioButton::RadioButton(HWND dialog, const DialogItemTemplate& item, QWidget* parent)
     : ControlWindow(dialog, item) {
-    auto* button = new AutoRadio(DecodeWindowText(text_), parent);
+    const HWND self = handle();
+    auto* button = new AutoRadio(dialog, self, DecodeWindowText(text_), parent);
     button->setAutoExclusive(false);
     button->setStyle(RadioStyle());
-    const HWND self = handle();
     const int commandId = id();
     QObject::connect(button, &QAbstractButton::clicked, [dialog, self, commandId] {
         if (DialogWindow* owner = FindDialogWindow(dialog)) owner->checkInGroup(self);

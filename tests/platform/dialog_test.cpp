@@ -208,6 +208,37 @@ TEST_F(Dialog, RadioButtonsCheckWithinTheirGroupOnly) {
     EXPECT_EQ(SendDlgItemMessage(dialog, radioHidden, BM_GETCHECK, 0, 0), BST_CHECKED);
 }
 
+TEST_F(Dialog, ArrowsCheckTheNextRadioButtonOfTheGroupAndTabLeavesIt) {
+    CheckRadioButton(dialog, radioOne, radioHidden, radioOne);
+    widgetOf(radioOne)->setFocus();
+    const auto focused = [&] { return dialogWidget()->focusWidget(); };
+    const auto checked = [&](int id) {
+        return SendDlgItemMessage(dialog, id, BM_GETCHECK, 0, 0) == BST_CHECKED;
+    };
+    press(widgetOf(radioOne), Qt::Key_Right);
+    EXPECT_EQ(focused(), widgetOf(radioTwo));
+    EXPECT_TRUE(checked(radioTwo));
+    EXPECT_FALSE(checked(radioOne));
+    press(widgetOf(radioTwo), Qt::Key_Down);
+    EXPECT_EQ(focused(), widgetOf(radioOne)) << "the arrow did not skip the hidden button and "
+                                                "go round within the group";
+    press(widgetOf(radioOne), Qt::Key_Left);
+    EXPECT_EQ(focused(), widgetOf(radioTwo));
+    EXPECT_EQ(commands(), (std::vector<WPARAM>{radioTwo, radioOne, radioTwo}));
+    EXPECT_FALSE(checked(radioOtherGroup)) << "an arrow reached into the next group";
+
+    press(widgetOf(radioTwo), Qt::Key_Tab);
+    EXPECT_EQ(focused(), widgetOf(fixedField)) << "Tab stayed inside the radio group";
+    press(widgetOf(fixedField), Qt::Key_Backtab);
+    EXPECT_EQ(focused(), widgetOf(radioTwo)) << "Shift+Tab did not come back to the checked one";
+    widgetOf(scrollingField)->setFocus();
+    press(widgetOf(scrollingField), Qt::Key_Tab);
+    EXPECT_EQ(focused(), widgetOf(radioOtherGroup));
+    widgetOf(goButton)->setFocus();
+    press(widgetOf(goButton), Qt::Key_Tab);
+    EXPECT_EQ(focused(), widgetOf(radioTwo)) << "Tab did not go round to the first group";
+}
+
 TEST_F(Dialog, CheckBoxKeepsItsState) {
     EXPECT_EQ(SendDlgItemMessage(dialog, autoBox, BM_GETCHECK, 0, 0), BST_UNCHECKED);
     SendDlgItemMessage(dialog, autoBox, BM_SETCHECK, BST_CHECKED, 0);

@@ -1,0 +1,159 @@
+// How controls look and speak: the main dialog's labels whole on their lines, disabled
+// controls etched rather than faded away, a disabled bitmap button washed out, and texts
+// that announce their changes to assistive technology.
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QImage>
+#include <QLabel>
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+#include "platform/dialog_units.h"
+#include "platform/dialog_window.h"
+#include "platform/static_control.h"
+#include "platform/testing.h"
+#include "platform/window_system.h"
+
+namespace {
+
+// The horizontal and vertical extent of the dark ink inside an area of an image.
+struct Ink {
+    int left = 0, right = -1, top = 0, bottom = -1;
+    int width() const { return right - left + 1; }
+    int height() const { return bottom - top + 1; }
+};
+
+Ink DarkInk(const QImage& image, const QRect& area, int darkest = 100) {
+    Ink ink{area.right() + 1, area.left() - 1, area.bottom() + 1, area.top() - 1};
+    const QRect inside = area.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            if (qGray(image.pixel(x, y)) > darkest) continue;
+            ink.left = std::min(ink.left, x);
+            ink.right = std::max(ink.right, x);
+            ink.top = std::min(ink.top, y);
+            ink.bottom = std::max(ink.bottom, y);
+        }
+    }
+    return ink;
+}
+
+int CountPixels(const QImage& image, const QRect& area, const std::function<bool(QRgb)>& is) {
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) count += is(image.pixel(x, y)) ? 1 : 0;
+    }
+    return count;
+}
+
+TEST(TemplateFont, IsElevenPixelArialWithTheClassicBaseUnits) {
+    const QFont font = platform::TemplateFont("Arial", 8);
+    EXPECT_EQ(font.pixelSize(), 11) << "8 points at 96 dots an inch";
+    EXPECT_EQ(platform::FontLineHeight(font), 13) << "the descent was not rounded up";
+    const platform::BaseUnits units = platform::FontBaseUnits(font);
+    EXPECT_EQ(units.x, 6);
+    EXPECT_EQ(units.y, 13);
+}
+
+class MainDialogLook : public ::testing::Test {
+   protected:
+    void SetUp() override {
+        dialog = platform::testing::CreateDialogFromResource("Torvin", nullptr);
+        ASSERT_NE(dialog, 0);
+        platform::testing::ProcessMessages(200);
+    }
+    void TearDown() override { platform::testing::DestroyDialog(dialog); }
+    QWidget* dialogWidget() { return platform::FindWindowObject(dialog)->widget(); }
+    QWidget* widgetOf(int id) {
+        return platform::FindWindowObject(GetDlgItem(dialog, id))->widget();
+    }
+
+    HWND dialog = 0;
+};
+
+TEST_F(MainDialogLook, EveryOneLineLabelShowsWholeOnItsLine) {
+    const QImage image = dialogWidget()->grab().toImage();
+    const int line = platform::FontLineHeight(dialogWidget()->font());
+    int labels = 0;
+    for (const QLabel* label : dialogWidget()->findChildren<QLabel*>()) {
+        if (label->text().isEmpty() || label->height() >= 2 * line) continue;
+        ++labels;
+        const int textWidth = label->fontMetrics().horizontalAdvance(label->text());
+        const Ink ink = DarkInk(image, label->geometry());
+        // A wrapped label shows only its first words; a whole one inks nearly its full width.
+        EXPECT_GE(ink.width(), textWidth - 3) << label->text().toStdString();
+        EXPECT_LE(ink.height(), line) << label->text().toStdString() << " took a second line";
+    }
+    EXPECT_GE(labels, 15) << "the template's labels were not found";
+}
+
+TEST_F(MainDialogLook, ResultLineStillWrapsALongText) {
+    SetDlgItemText(dialog, 120,
+                   "Had to Stop - Winsock error #10061 CONNECTION REFUSED BY HOST: Couldn't "
+                   "connect socket, please connect first");
+    const QImage image = dialogWidget()->grab().toImage();
+    const QRect area = widgetOf(120)->geometry();
+    const int line = platform::FontLineHeight(dialogWidget()->font());
+    const Ink ink = DarkInk(image, area, 160);
+    EXPECT_GT(ink.height(), 2 * line) << "the long text was not wrapped onto lines";
+    EXPECT_EQ(widgetOf(120)->geometry().width(), area.width());
+    EXPECT_LE(ink.right, area.right());
+}
+
+// A disabled control must show its text: dark gray with a white copy one pixel down and to
+// the right, on the dialog's light gray.
+TEST_F(MainDialogLook, DisabledControlsShowTheirTextsEtched) {
+    struct Row {
+        const char* name;
+        int id;
+    } rows[] = {
+        {"RadioButton", 341},
+        {"CheckBox", 102},
+        {"Static", 108},
+    };
+    for (const Row& row : rows) {
+        QWidget* control = widgetOf(row.id);
+        control->show();
+        EnableWindow(GetDlgItem(dialog, row.id), FALSE);
+        const QImage image = control->grab().toImage();
+        // Past the indicator of a radio button or a check box: the label alone.
+        const QRect label(image.width() / 3, 0, image.width() - image.width() / 3, image.height());
+        const int dark = CountPixels(image, label, [](QRgb p) { return qGray(p) <= 150; });
+        const int white = CountPixels(image, label, [](QRgb p) { return qGray(p) >= 235; });
+        EXPECT_GT(dark, 5) << row.name << ": the disabled text faded away";
+        EXPECT_GT(white, 5) << row.name << ": the disabled text has no white etch";
+    }
+}
+
+TEST_F(MainDialogLook, DisabledGoIsWashedOut) {
+    QWidget* go = widgetOf(201);
+    const QImage enabled = go->grab().toImage();
+    EnableWindow(GetDlgItem(dialog, 201), FALSE);
+    const QImage disabled = go->grab().toImage();
+    const auto coloured = [](QRgb p) {
+        return std::max({qRed(p), qGreen(p), qBlue(p)}) - std::min({qRed(p), qGreen(p), qBlue(p)}) >
+               40;
+    };
+    const auto black = [](QRgb p) { return qGray(p) < 60; };
+    ASSERT_GT(CountPixels(enabled, enabled.rect(), coloured), 10) << "the up face has no colour";
+    EXPECT_EQ(CountPixels(disabled, disabled.rect(), coloured), 0) << "the face kept its colours";
+    EXPECT_EQ(CountPixels(disabled, disabled.rect(), black), 0) << "the word kept its black";
+    EXPECT_GT(CountPixels(disabled, disabled.rect(), [](QRgb p) { return qGray(p) < 170; }), 10)
+        << "the picture vanished instead of graying";
+}
+
+TEST_F(MainDialogLook, TextChangesAreAnnouncedByNameAndValue) {
+    auto* sent =
+        dynamic_cast<platform::StaticControl*>(platform::FindWindowObject(GetDlgItem(dialog, 110)));
+    ASSERT_NE(sent, nullptr);
+    const int names = sent->nameAnnouncements, values = sent->valueAnnouncements;
+    SetDlgItemText(dialog, 110, "12");
+    EXPECT_EQ(sent->nameAnnouncements, names + 1);
+    EXPECT_EQ(sent->valueAnnouncements, values + 1);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(widgetOf(110))->text(QAccessible::Name),
+              QStringLiteral("12"));
+}
+
+}  // namespace
