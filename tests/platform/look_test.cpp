@@ -144,6 +144,19 @@ TEST_F(MainDialogLook, DisabledGoIsWashedOut) {
         << "the picture vanished instead of graying";
 }
 
+// The faces are larger than the template's buttons; each must still show its whole border.
+TEST_F(MainDialogLook, BitmapFacesKeepTheirBordersInTheTemplatesButtons) {
+    for (const int id : {200, 201, 202, 203}) {
+        const QImage face = widgetOf(id)->grab().toImage();
+        const auto black = [](QRgb p) { return qGray(p) < 40; };
+        const int w = face.width(), h = face.height();
+        EXPECT_GT(CountPixels(face, QRect(0, 0, 1, h), black), h * 3 / 4) << id << " left edge";
+        EXPECT_GT(CountPixels(face, QRect(w - 1, 0, 1, h), black), h * 3 / 4) << id << " right";
+        EXPECT_GT(CountPixels(face, QRect(0, 0, w, 1), black), w * 3 / 4) << id << " top edge";
+        EXPECT_GT(CountPixels(face, QRect(0, h - 1, w, 1), black), w * 3 / 4) << id << " bottom";
+    }
+}
+
 TEST_F(MainDialogLook, TextChangesAreAnnouncedByNameAndValue) {
     auto* sent =
         dynamic_cast<platform::StaticControl*>(platform::FindWindowObject(GetDlgItem(dialog, 110)));
