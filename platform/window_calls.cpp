@@ -70,6 +70,13 @@ BOOL GetWindowRect(HWND window, RECT* rect) {
     QWidget* widget = WidgetOf(window);
     if (widget == nullptr || rect == nullptr) return FALSE;
     if (widget->isWindow()) {
+        // Before the window is first shown this is the client rectangle: an X11 window
+        // manager adds the frame only when it maps the window, and until then Qt knows no
+        // frame margins (creating the native window early does not tell them either). A
+        // dialog that centres itself at initialisation so sits half a frame low and right
+        // under a window manager (about 10 pixels with a 20-pixel title bar); with none, as
+        // under the bare X server of the screenshots, the frame is the client and the
+        // centring is exact. Once shown, the frame is the window manager's.
         *rect = ToRect(widget->frameGeometry());
     } else {
         *rect = ToRect(QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()));
