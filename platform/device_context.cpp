@@ -1,44 +1,32 @@
 // The table of open device contexts and the calls that set their state.
 #include "platform/device_context.h"
 
-#include <unordered_map>
-
+#include "platform/handle_table.h"
 #include "platform/window_system.h"
 
 namespace platform {
 namespace {
 
-struct DeviceContextTable {
-    std::unordered_map<HDC, DeviceContext> contexts;
-    HDC next = 1;
-};
-
-DeviceContextTable& table() {
-    static DeviceContextTable instance;
-    return instance;
+HandleTable<DeviceContext>& contexts() {
+    static HandleTable<DeviceContext> table;
+    return table;
 }
 
 }  // namespace
 
 HDC OpenDeviceContext(QPainter* painter, const QRect& area) {
-    auto& contexts = table();
-    while (contexts.next == 0 || contexts.contexts.count(contexts.next) != 0) ++contexts.next;
-    const HDC dc = contexts.next++;
     DeviceContext context;
     context.painter = painter;
     context.area = area;
-    contexts.contexts.emplace(dc, context);
-    return dc;
+    return contexts().add(context);
 }
 
 void CloseDeviceContext(HDC dc) {
-    table().contexts.erase(dc);
+    contexts().remove(dc);
 }
 
 DeviceContext* FindDeviceContext(HDC dc) {
-    auto& contexts = table().contexts;
-    const auto found = contexts.find(dc);
-    return found == contexts.end() ? nullptr : &found->second;
+    return contexts().find(dc);
 }
 
 }  // namespace platform

@@ -5,29 +5,22 @@
 #include <QApplication>
 #include <QIcon>
 #include <QPixmap>
-#include <map>
 
+#include "platform/handle_table.h"
 #include "platform/window_system.h"
 
 namespace platform {
 namespace {
 
-struct IconTable {
-    std::map<HICON, QPixmap> icons;
-    HICON next = 1;
-};
-
-IconTable& iconTable() {
-    static IconTable table;
+HandleTable<QPixmap>& icons() {
+    static HandleTable<QPixmap> table;
     return table;
 }
 
 }  // namespace
 
 const QPixmap* FindIconImage(HICON icon) {
-    const auto& icons = iconTable().icons;
-    const auto found = icons.find(icon);
-    return found == icons.end() ? nullptr : &found->second;
+    return icons().find(icon);
 }
 
 }  // namespace platform
@@ -39,13 +32,9 @@ HICON LoadIcon(HINSTANCE, const char* name) {
     QPixmap image(path);
     if (image.isNull()) return 0;
     QApplication::setWindowIcon(QIcon(image));
-    auto& table = platform::iconTable();
-    while (table.next == 0 || table.icons.count(table.next) != 0) ++table.next;
-    const HICON icon = table.next++;
-    table.icons.emplace(icon, std::move(image));
-    return icon;
+    return platform::icons().add(std::move(image));
 }
 
 BOOL DestroyIcon(HICON icon) {
-    return platform::iconTable().icons.erase(icon) != 0 ? TRUE : FALSE;
+    return platform::icons().remove(icon) ? TRUE : FALSE;
 }

@@ -1,42 +1,27 @@
-// The table of window handles. Handles are not reused while the program runs, until the
-// 16-bit range wraps; 0 is never a handle.
+// The table of window handles.
 #include "platform/window_registry.h"
 
-#include <unordered_map>
+#include "platform/handle_table.h"
 
 namespace platform {
 namespace {
 
-struct Registry {
-    std::unordered_map<HWND, WindowObject*> windows;
-    HWND next = 1;
-
-    HWND add(WindowObject* window)
-    {
-        while (next == 0 || windows.count(next) != 0) ++next;
-        const HWND handle = next++;
-        windows.emplace(handle, window);
-        return handle;
-    }
-};
-
-Registry& registry()
-{
-    static Registry instance;
-    return instance;
+HandleTable<WindowObject*>& windows() {
+    static HandleTable<WindowObject*> table;
+    return table;
 }
 
 }  // namespace
 
-WindowObject::WindowObject() : handle_(registry().add(this)) {}
+WindowObject::WindowObject() : handle_(windows().add(this)) {}
 
-WindowObject::~WindowObject() { registry().windows.erase(handle_); }
+WindowObject::~WindowObject() {
+    windows().remove(handle_);
+}
 
-WindowObject* FindWindowObject(HWND window)
-{
-    const auto& windows = registry().windows;
-    const auto found = windows.find(window);
-    return found == windows.end() ? nullptr : found->second;
+WindowObject* FindWindowObject(HWND window) {
+    WindowObject** found = windows().find(window);
+    return found == nullptr ? nullptr : *found;
 }
 
 }  // namespace platform
