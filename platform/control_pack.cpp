@@ -5,12 +5,19 @@
 
 #include "platform/dialog_template.h"
 #include "platform/dialog_window.h"
+#include "platform/testing.h"
 
 namespace {
 
 constexpr WORD packVersion = 0x0200;
 
+bool failDialogCreation = false;
+
 }  // namespace
+
+void platform::testing::FailDialogCreation(bool fail) {
+    failDialogCreation = fail;
+}
 
 BOOL PackRegister(HINSTANCE) {
     return TRUE;
@@ -22,7 +29,7 @@ WORD PackGetVersion() {
 
 int PackDialogBox(HINSTANCE, const char* templateName, HWND, DLGPROC procedure) {
     const DialogTemplate* dialogTemplate =
-        templateName != nullptr ? FindDialogResource(templateName) : nullptr;
+        templateName != nullptr && !failDialogCreation ? FindDialogResource(templateName) : nullptr;
     if (dialogTemplate == nullptr) {
         qWarning("No dialog template named \"%s\"", templateName != nullptr ? templateName : "");
         return -1;

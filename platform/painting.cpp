@@ -6,6 +6,7 @@
 #include "platform/device_context.h"
 #include "platform/dialog_window.h"
 #include "platform/icons.h"
+#include "platform/testing.h"
 #include "platform/window_system.h"
 
 HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
@@ -26,10 +27,29 @@ BOOL EndPaint(HWND, const PAINTSTRUCT* paint) {
     return TRUE;
 }
 
+namespace {
+
+struct IconPosition {
+    bool drawn = false;
+    int x = 0;
+    int y = 0;
+};
+
+IconPosition lastIcon;
+
+}  // namespace
+
 BOOL DrawIcon(HDC dc, int x, int y, HICON icon) {
     platform::DeviceContext* context = platform::FindDeviceContext(dc);
     const QPixmap* image = platform::FindIconImage(icon);
     if (context == nullptr || image == nullptr) return FALSE;
     if (context->painter != nullptr) context->painter->drawPixmap(x, y, *image);
+    lastIcon = {true, x, y};
     return TRUE;
+}
+
+bool platform::testing::LastIconDrawn(int* x, int* y) {
+    *x = lastIcon.x;
+    *y = lastIcon.y;
+    return lastIcon.drawn;
 }

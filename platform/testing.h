@@ -21,6 +21,10 @@ int LookupCount();
 HWND CreateDialogFromTemplate(const DialogTemplate& dialogTemplate, DLGPROC procedure);
 HWND CreateDialogFromResource(const char* templateName, DLGPROC procedure);
 void DestroyDialog(HWND dialog);
+// Makes the modal dialog call fail as if its template could not be built (false restores).
+void FailDialogCreation(bool fail);
+// Where DrawIcon last drew an icon, in the painted window's pixels; false if it never did.
+bool LastIconDrawn(int* x, int* y);
 // Whether EndDialog has been called for a dialog, and with what result.
 bool DialogEnded(HWND dialog, int* result = nullptr);
 

@@ -91,6 +91,29 @@ TEST_F(DialogTest, GoMinimisesWhenGoMinIsZeroOrLessAndStopRestores) {
     }
 }
 
+// Minimised, the dialog paints its icon at the centre of its client area, has the window
+// system fill the icon's background, and offers the icon to drag.
+TEST_F(DialogTest, MinimisedDialogDrawsItsIconAtTheCentre) {
+    Open();
+    ASSERT_NE(appIcon, 0);
+    ShowWindow(dialog, SW_MINIMIZE);
+    ASSERT_TRUE(IsIconic(dialog));
+
+    SendMessage(dialog, WM_PAINT, 0, 0);
+    int x = -1;
+    int y = -1;
+    ASSERT_TRUE(platform::testing::LastIconDrawn(&x, &y));
+    RECT client;
+    GetClientRect(dialog, &client);
+    EXPECT_EQ(x, (client.right - client.left - GetSystemMetrics(SM_CXICON)) >> 1);
+    EXPECT_EQ(y, (client.bottom - client.top - GetSystemMetrics(SM_CYICON)) >> 1);
+    EXPECT_EQ(Torvin(dialog, WM_ERASEBKGND, 0, 0), TRUE);
+    EXPECT_EQ(Torvin(dialog, WM_QUERYDRAGICON, 0, 0), static_cast<BOOL>(appIcon));
+
+    ShowWindow(dialog, SW_RESTORE);
+    EXPECT_EQ(Torvin(dialog, WM_ERASEBKGND, 0, 0), FALSE);
+}
+
 TEST_F(DialogTest, EnterAndEscDoNothing) {
     Open();
     EXPECT_EQ(Command(IDOK), FALSE);

@@ -65,3 +65,19 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace apptest
+
+namespace apptest {
+namespace {
+
+// A dialog that cannot be built still ends in an orderly shutdown with exit code 0.
+TEST_F(TorvinTest, EntryAnswersZeroWhenTheDialogCannotBeBuilt) {
+    platform::testing::FailDialogCreation(true);
+    char commandLine[] = "";
+    EXPECT_EQ(WinMain(1, 0, commandLine, SW_SHOWNORMAL), 0);
+    platform::testing::FailDialogCreation(false);
+    EXPECT_EQ(mainDialog, 0);
+    EXPECT_FALSE(SettingsFileExists());
+}
+
+}  // namespace
+}  // namespace apptest
