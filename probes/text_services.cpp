@@ -15,6 +15,10 @@ SOCKET usersSocket = INVALID_SOCKET;
 
 namespace {
 
+constexpr u_short DAYTIME_PORT = 13;
+constexpr u_short QUOTE_PORT = 17;
+constexpr u_short USERS_PORT = 11;
+
 struct TextService {
     SOCKET* socket;
     u_short port;
@@ -25,12 +29,14 @@ struct TextService {
     bool showsThroughResult;
 };
 
-const TextService dayTimeService = {&dayTimeSocket, 13, "Recv %s; service probably not running",
-                                    "Time from %s: %s", true};
-const TextService quoteService = {&quoteSocket, 17, "Recv %s; service probably not running",
+const TextService dayTimeService = {&dayTimeSocket, DAYTIME_PORT,
+                                    "Recv %s; service probably not running", "Time from %s: %s",
+                                    true};
+const TextService quoteService = {&quoteSocket, QUOTE_PORT, "Recv %s; service probably not running",
                                   "Quote from %s: %s", false};
-const TextService usersService = {&usersSocket, 11, "User Recv %s; service probably not running",
-                                  "Users from %s: %s", false};
+const TextService usersService = {&usersSocket, USERS_PORT,
+                                  "User Recv %s; service probably not running", "Users from %s: %s",
+                                  false};
 
 BOOL OpenTextService(const TextService& service, const char* host) {
     *service.socket = ProbeOpen(host, service.port);
