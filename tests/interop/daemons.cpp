@@ -4,6 +4,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -60,6 +61,8 @@ ClassicDaemons::ClassicDaemons()
     const std::string log = directory_ + "/inetd.log";
     pid_ = ::fork();
     if (pid_ == 0) {
+        // The daemons end with the test, even one that crashes.
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
         std::freopen(log.c_str(), "w", stdout);
         std::freopen(log.c_str(), "a", stderr);
         ::execl(inetdPath, "inetd", "-d", configuration.c_str(), static_cast<char*>(nullptr));
