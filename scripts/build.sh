@@ -1,8 +1,16 @@
 #!/bin/sh
-# Installs what the build needs and builds into build/ (or $WENDLE_BUILD).
+# Installs what the build needs and builds into build/ (or $WENDLE_BUILD). With
+# WENDLE_SANITIZE=1 the build checks memory and undefined behaviour as it runs (build-asan/).
 set -e
 top=$(cd "$(dirname "$0")/.." && pwd)
-build=${WENDLE_BUILD:-$top/build}
 "$top/scripts/deps.sh" g++ cmake make qt6-base-dev fonts-liberation libgtest-dev iproute2 util-linux
-cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+if [ -n "$WENDLE_SANITIZE" ]; then
+    build=${WENDLE_BUILD:-$top/build-asan}
+    checks="-fsanitize=address,undefined -fno-omit-frame-pointer"
+    cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="$checks" \
+        -DCMAKE_EXE_LINKER_FLAGS="$checks" >/dev/null
+else
+    build=${WENDLE_BUILD:-$top/build}
+    cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
 cmake --build "$build" -j"$(nproc)"
