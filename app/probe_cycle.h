@@ -2,9 +2,9 @@
 // and the statistics. Counters are 32-bit so that long runs keep counting right.
 #pragma once
 
-#include "platform/winsock.h"
-
 #include <cstdint>
+
+#include "platform/winsock.h"
 
 extern std::int32_t sentCount;      // probes sent since the last Go
 extern std::int32_t receivedCount;  // replies received since the last Go

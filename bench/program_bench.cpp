@@ -1,4 +1,8 @@
 // The tick, the date of a Time reply, the error texts and the formatting they rest on.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+
 #include "allocation_counter.h"
 #include "app/control_ids.h"
 #include "app/main_dialog.h"
@@ -9,29 +13,24 @@
 #include "probes/error_text.h"
 #include "probes/zone.h"
 
-#include <benchmark/benchmark.h>
-
-#include <filesystem>
-
 namespace {
 
 // Reports the allocations of one iteration next to the time.
 class AllocationsPerIteration {
-public:
-    explicit AllocationsPerIteration(benchmark::State& state) : state_(state), start_(AllocationCount()) {}
-    ~AllocationsPerIteration()
-    {
+   public:
+    explicit AllocationsPerIteration(benchmark::State& state)
+        : state_(state), start_(AllocationCount()) {}
+    ~AllocationsPerIteration() {
         state_.counters["allocs/iter"] = benchmark::Counter(
             static_cast<double>(AllocationCount() - start_), benchmark::Counter::kAvgIterations);
     }
 
-private:
+   private:
     benchmark::State& state_;
     long start_;
 };
 
-void BM_TickWithoutProbe(benchmark::State& state)
-{
+void BM_TickWithoutProbe(benchmark::State& state) {
     const auto settings = std::filesystem::temp_directory_path() / "wendle-bench";
     std::filesystem::create_directories(settings);
     platform::testing::SetProfileDirectory(settings.string());
@@ -50,8 +49,7 @@ void BM_TickWithoutProbe(benchmark::State& state)
 }
 BENCHMARK(BM_TickWithoutProbe);
 
-void BM_DateOfTimeReply(benchmark::State& state)
-{
+void BM_DateOfTimeReply(benchmark::State& state) {
     zoneSetting = ParseZone("PST8PDT");
     std::int32_t t = 836222400;
     char text[40];
@@ -65,15 +63,13 @@ void BM_DateOfTimeReply(benchmark::State& state)
 }
 BENCHMARK(BM_DateOfTimeReply);
 
-void BM_ParseZone(benchmark::State& state)
-{
+void BM_ParseZone(benchmark::State& state) {
     AllocationsPerIteration allocations(state);
     for (auto _ : state) benchmark::DoNotOptimize(ParseZone("CET-1CEST"));
 }
 BENCHMARK(BM_ParseZone);
 
-void BM_WinsockErrorText(benchmark::State& state)
-{
+void BM_WinsockErrorText(benchmark::State& state) {
     short code = 10004;
     AllocationsPerIteration allocations(state);
     for (auto _ : state) {
@@ -83,8 +79,7 @@ void BM_WinsockErrorText(benchmark::State& state)
 }
 BENCHMARK(BM_WinsockErrorText);
 
-void BM_wsprintfTimeOnLine(benchmark::State& state)
-{
+void BM_wsprintfTimeOnLine(benchmark::State& state) {
     char text[16];
     std::int32_t seconds = 0;
     AllocationsPerIteration allocations(state);

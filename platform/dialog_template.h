@@ -3,12 +3,12 @@
 // window system's "BUTTON", "STATIC" and "EDIT" are the classes a template may name.
 #pragma once
 
-#include "platform/win_types.h"
-
 #include <cstddef>
 
+#include "platform/win_types.h"
+
 struct DialogItemTemplate {
-    int id;            // -1 for a control without an id of its own
+    int id;  // -1 for a control without an id of its own
     const char* className;
     const char* text;
     int x, y, cx, cy;  // dialog units

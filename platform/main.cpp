@@ -1,10 +1,9 @@
 // The process entry: brings up the window system and hands over to the program's entry.
-#include "platform/entry.h"
-
 #include <QApplication>
 
-int main(int argc, char* argv[])
-{
+#include "platform/entry.h"
+
+int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QApplication::setApplicationName("Wendle16");
     char commandLine[] = "";

@@ -3,12 +3,12 @@
 // loop of a blocking socket call.
 #include "platform/messages.h"
 
-#include "platform/window_registry.h"
-#include "platform/window_system.h"
-
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
+
+#include "platform/window_registry.h"
+#include "platform/window_system.h"
 
 namespace platform {
 namespace {
@@ -16,13 +16,15 @@ namespace {
 const QEvent::Type postedMessageEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 
 class PostedMessage : public QEvent {
-public:
+   public:
     PostedMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                   std::function<bool()> delivered)
-        : QEvent(postedMessageEvent), window(window), message(message), wParam(wParam),
-          lParam(lParam), delivered(std::move(delivered))
-    {
-    }
+        : QEvent(postedMessageEvent),
+          window(window),
+          message(message),
+          wParam(wParam),
+          lParam(lParam),
+          delivered(std::move(delivered)) {}
     HWND window;
     UINT message;
     WPARAM wParam;
@@ -31,9 +33,8 @@ public:
 };
 
 class Dispatcher : public QObject {
-protected:
-    bool event(QEvent* event) override
-    {
+   protected:
+    bool event(QEvent* event) override {
         if (event->type() != postedMessageEvent) return QObject::event(event);
         auto* posted = static_cast<PostedMessage*>(event);
         if (posted->delivered && !posted->delivered()) return true;
@@ -42,8 +43,7 @@ protected:
     }
 };
 
-Dispatcher& dispatcher()
-{
+Dispatcher& dispatcher() {
     static Dispatcher instance;
     return instance;
 }
@@ -51,24 +51,21 @@ Dispatcher& dispatcher()
 }  // namespace
 
 bool PostWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                       std::function<bool()> beforeDelivery)
-{
-    if (FindWindowObject(window) == nullptr || QCoreApplication::instance() == nullptr) return false;
-    QCoreApplication::postEvent(&dispatcher(),
-                                new PostedMessage(window, message, wParam, lParam,
-                                                  std::move(beforeDelivery)));
+                       std::function<bool()> beforeDelivery) {
+    if (FindWindowObject(window) == nullptr || QCoreApplication::instance() == nullptr)
+        return false;
+    QCoreApplication::postEvent(&dispatcher(), new PostedMessage(window, message, wParam, lParam,
+                                                                 std::move(beforeDelivery)));
     return true;
 }
 
 }  // namespace platform
 
-BOOL PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
+BOOL PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return platform::PostWindowMessage(window, message, wParam, lParam, {}) ? TRUE : FALSE;
 }
 
-LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     platform::WindowObject* target = platform::FindWindowObject(window);
     return target == nullptr ? 0 : target->handleMessage(message, wParam, lParam);
 }

@@ -1,9 +1,9 @@
 // Posting messages from inside the layer.
 #pragma once
 
-#include "platform/win_types.h"
-
 #include <functional>
+
+#include "platform/win_types.h"
 
 namespace platform {
 

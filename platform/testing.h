@@ -2,12 +2,12 @@
 // machine. Nothing here is used by the program itself.
 #pragma once
 
-#include "platform/dialog_template.h"
-#include "platform/win_types.h"
-
 #include <cstdint>
 #include <functional>
 #include <string>
+
+#include "platform/dialog_template.h"
+#include "platform/win_types.h"
 
 namespace platform::testing {
 

@@ -1,13 +1,12 @@
 // Window timers. Each timer posts WM_TIMER with its id; while one of its WM_TIMER messages
 // waits, further expiries merge into it, and killing the timer drops the one that waits.
-#include "platform/messages.h"
-#include "platform/window_system.h"
-
 #include <QTimer>
-
 #include <map>
 #include <memory>
 #include <utility>
+
+#include "platform/messages.h"
+#include "platform/window_system.h"
 
 namespace {
 
@@ -18,16 +17,14 @@ struct WindowTimer {
 
 using TimerKey = std::pair<HWND, UINT>;
 
-std::map<TimerKey, std::shared_ptr<WindowTimer>>& timers()
-{
+std::map<TimerKey, std::shared_ptr<WindowTimer>>& timers() {
     static std::map<TimerKey, std::shared_ptr<WindowTimer>> table;
     return table;
 }
 
 }  // namespace
 
-UINT SetTimer(HWND window, UINT id, UINT milliseconds, TIMERPROC)
-{
+UINT SetTimer(HWND window, UINT id, UINT milliseconds, TIMERPROC) {
     if (id == 0 || milliseconds == 0) return 0;
     KillTimer(window, id);
     auto entry = std::make_shared<WindowTimer>();
@@ -47,7 +44,6 @@ UINT SetTimer(HWND window, UINT id, UINT milliseconds, TIMERPROC)
     return id;
 }
 
-BOOL KillTimer(HWND window, UINT id)
-{
+BOOL KillTimer(HWND window, UINT id) {
     return timers().erase({window, id}) != 0 ? TRUE : FALSE;
 }

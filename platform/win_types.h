@@ -29,20 +29,28 @@ inline constexpr BOOL FALSE = 0;
 using DLGPROC = BOOL (*)(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 using TIMERPROC = void (*)(HWND window, UINT message, UINT id, DWORD time);
 
-constexpr WORD LOWORD(LPARAM value) { return static_cast<WORD>(static_cast<DWORD>(value) & 0xFFFF); }
-constexpr WORD HIWORD(LPARAM value) { return static_cast<WORD>(static_cast<DWORD>(value) >> 16); }
-constexpr LPARAM MAKELONG(WORD low, WORD high)
-{
+constexpr WORD LOWORD(LPARAM value) {
+    return static_cast<WORD>(static_cast<DWORD>(value) & 0xFFFF);
+}
+constexpr WORD HIWORD(LPARAM value) {
+    return static_cast<WORD>(static_cast<DWORD>(value) >> 16);
+}
+constexpr LPARAM MAKELONG(WORD low, WORD high) {
     return static_cast<LPARAM>(static_cast<DWORD>(low) | (static_cast<DWORD>(high) << 16));
 }
-constexpr COLORREF RGB(BYTE red, BYTE green, BYTE blue)
-{
+constexpr COLORREF RGB(BYTE red, BYTE green, BYTE blue) {
     return static_cast<COLORREF>(red) | (static_cast<COLORREF>(green) << 8) |
            (static_cast<COLORREF>(blue) << 16);
 }
-constexpr BYTE GetRValue(COLORREF colour) { return static_cast<BYTE>(colour & 0xFF); }
-constexpr BYTE GetGValue(COLORREF colour) { return static_cast<BYTE>((colour >> 8) & 0xFF); }
-constexpr BYTE GetBValue(COLORREF colour) { return static_cast<BYTE>((colour >> 16) & 0xFF); }
+constexpr BYTE GetRValue(COLORREF colour) {
+    return static_cast<BYTE>(colour & 0xFF);
+}
+constexpr BYTE GetGValue(COLORREF colour) {
+    return static_cast<BYTE>((colour >> 8) & 0xFF);
+}
+constexpr BYTE GetBValue(COLORREF colour) {
+    return static_cast<BYTE>((colour >> 16) & 0xFF);
+}
 
 struct RECT {
     int left;

@@ -9,7 +9,7 @@ class QWidget;
 namespace platform {
 
 class WindowObject {
-public:
+   public:
     WindowObject();
     virtual ~WindowObject();
     WindowObject(const WindowObject&) = delete;
@@ -21,7 +21,7 @@ public:
     // The widget that shows this window, or null for a window that shows nothing.
     virtual QWidget* widget() { return nullptr; }
 
-private:
+   private:
     HWND handle_;
 };
 

@@ -3,10 +3,10 @@
 // in one translation unit, and nothing here has C linkage.
 #pragma once
 
-#include "platform/win_types.h"
-
 #include <bit>
 #include <cstdint>
+
+#include "platform/win_types.h"
 
 using SOCKET = unsigned int;
 // The C library's own headers declare u_short and u_long (<cstdlib> and <string> bring them
@@ -35,8 +35,12 @@ inline constexpr long FD_ACCEPT = 0x08;
 inline constexpr long FD_CONNECT = 0x10;
 inline constexpr long FD_CLOSE = 0x20;
 
-constexpr WORD WSAGETSELECTEVENT(LPARAM lParam) { return LOWORD(lParam); }
-constexpr WORD WSAGETSELECTERROR(LPARAM lParam) { return HIWORD(lParam); }
+constexpr WORD WSAGETSELECTEVENT(LPARAM lParam) {
+    return LOWORD(lParam);
+}
+constexpr WORD WSAGETSELECTERROR(LPARAM lParam) {
+    return HIWORD(lParam);
+}
 
 struct in_addr {
     std::uint32_t s_addr;  // network byte order
@@ -159,16 +163,18 @@ int closesocket(SOCKET s);
 u_long inet_addr(const char* text);
 hostent* gethostbyname(const char* name);
 
-constexpr u_short htons(u_short value)
-{
+constexpr u_short htons(u_short value) {
     if constexpr (std::endian::native == std::endian::big) return value;
     return static_cast<u_short>((value << 8) | (value >> 8));
 }
-constexpr u_short ntohs(u_short value) { return htons(value); }
-constexpr u_long htonl(u_long value)
-{
+constexpr u_short ntohs(u_short value) {
+    return htons(value);
+}
+constexpr u_long htonl(u_long value) {
     const auto low = static_cast<std::uint32_t>(value);
     if constexpr (std::endian::native == std::endian::big) return low;
     return ((low & 0xFFu) << 24) | ((low & 0xFF00u) << 8) | ((low >> 8) & 0xFF00u) | (low >> 24);
 }
-constexpr u_long ntohl(u_long value) { return htonl(value); }
+constexpr u_long ntohl(u_long value) {
+    return htonl(value);
+}

@@ -13,10 +13,10 @@ inline constexpr int REPLY_BUFFER_SIZE = 256;
 inline constexpr int REPLY_RECEIVE_SIZE = 255;
 inline constexpr int RESULT_TEXT_SIZE = 350;
 
-extern char currentHost[HOST_TEXT_SIZE];      // host of the probe opened last, as typed
-extern char replyBuffer[REPLY_BUFFER_SIZE];   // the bytes of one receive
-extern char resultText[RESULT_TEXT_SIZE];     // the text last formatted for the result line
-extern BOOL resultIsError;                    // isError of the last ShowResult
+extern char currentHost[HOST_TEXT_SIZE];     // host of the probe opened last, as typed
+extern char replyBuffer[REPLY_BUFFER_SIZE];  // the bytes of one receive
+extern char resultText[RESULT_TEXT_SIZE];    // the text last formatted for the result line
+extern BOOL resultIsError;                   // isError of the last ShowResult
 
 // Connects to host:port and asks for read and write events on the main dialog; answers the
 // socket, or INVALID_SOCKET after showing the reason as an error.

@@ -15,8 +15,8 @@ struct LocalTime {
     int month;       // 1 to 12
     int dayOfMonth;  // 1 to 31
     int hour, minute, second;
-    int weekday;     // 0 Sunday to 6 Saturday
-    int dayOfYear;   // 0 for 1 January
+    int weekday;    // 0 Sunday to 6 Saturday
+    int dayOfYear;  // 0 for 1 January
     bool isDaylight;
 };
 

@@ -18,8 +18,7 @@ namespace {
 
 constexpr const char* inetdPath = "/usr/sbin/inetd";
 
-bool portAnswers(int port)
-{
+bool portAnswers(int port) {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     if (fd < 0) return false;
     sockaddr_in address{};
@@ -34,8 +33,7 @@ bool portAnswers(int port)
 
 }  // namespace
 
-bool ClassicDaemons::canRunFingerDaemon()
-{
+bool ClassicDaemons::canRunFingerDaemon() {
     // The finger daemon drops to nobody (65534); it fails where that id is not mapped.
     std::ifstream map("/proc/self/uid_map");
     long inside = 0, outside = 0, count = 0;
@@ -45,8 +43,7 @@ bool ClassicDaemons::canRunFingerDaemon()
     return false;
 }
 
-ClassicDaemons::ClassicDaemons()
-{
+ClassicDaemons::ClassicDaemons() {
     if (::access(inetdPath, X_OK) != 0) {
         problem_ = "inetd is not installed (Debian package openbsd-inetd)";
         return;
@@ -77,8 +74,7 @@ ClassicDaemons::ClassicDaemons()
     problem_ = "inetd did not open its ports; see " + log;
 }
 
-ClassicDaemons::~ClassicDaemons()
-{
+ClassicDaemons::~ClassicDaemons() {
     if (pid_ > 0) {
         ::kill(pid_, SIGTERM);
         ::waitpid(pid_, nullptr, 0);

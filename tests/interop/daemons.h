@@ -6,7 +6,7 @@
 #include <string>
 
 class ClassicDaemons {
-public:
+   public:
     // Starts inetd with a configuration of our own and waits until its ports answer.
     ClassicDaemons();
     ~ClassicDaemons();
@@ -18,7 +18,7 @@ public:
     // Whether a finger daemon can drop to "nobody" here (the namespace maps that id).
     static bool canRunFingerDaemon();
 
-private:
+   private:
     std::string directory_;
     std::string problem_;
     int pid_ = -1;

@@ -1,15 +1,5 @@
 // The program against Debian's own servers for the classic services: each service, selected
 // in the main dialog, probes a real daemon end to end.
-#include "app/control_ids.h"
-#include "app/main_dialog.h"
-#include "app/probe_cycle.h"
-#include "app/wendle.h"
-#include "daemons.h"
-#include "platform/testing.h"
-#include "platform/window_system.h"
-#include "platform/winsock.h"
-#include "probes/probe_connection.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -21,6 +11,16 @@
 #include <string>
 #include <vector>
 
+#include "app/control_ids.h"
+#include "app/main_dialog.h"
+#include "app/probe_cycle.h"
+#include "app/wendle.h"
+#include "daemons.h"
+#include "platform/testing.h"
+#include "platform/window_system.h"
+#include "platform/winsock.h"
+#include "probes/probe_connection.h"
+
 namespace {
 
 struct Case {
@@ -31,17 +31,17 @@ struct Case {
     int sentPerProbe;
 };
 
-void PrintTo(const Case& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const Case& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class ClassicServers : public ::testing::TestWithParam<Case> {
-protected:
-    void SetUp() override
-    {
+   protected:
+    void SetUp() override {
         if (!daemons.problem().empty()) GTEST_SKIP() << daemons.problem();
         settings = std::filesystem::temp_directory_path() /
-                   ("wendle-interop-" + std::to_string(std::chrono::steady_clock::now()
-                                                           .time_since_epoch()
-                                                           .count()));
+                   ("wendle-interop-" +
+                    std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
         std::filesystem::create_directories(settings);
         platform::testing::SetProfileDirectory(settings.string());
         platform::testing::SetClockRecorder([this](std::int64_t instant) {
@@ -54,15 +54,13 @@ protected:
         platform::testing::ProcessMessages(100);
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         if (dialog != 0) platform::testing::DestroyDialog(dialog);
         std::error_code ignored;
         if (!settings.empty()) std::filesystem::remove_all(settings, ignored);
     }
 
-    std::string resultLine() const
-    {
+    std::string resultLine() const {
         char text[1024] = {};
         GetDlgItemText(dialog, IDC_RESULT, text, sizeof text);
         return text;
@@ -74,8 +72,7 @@ protected:
     HWND dialog = 0;
 };
 
-TEST_P(ClassicServers, ProbeShowsTheServersAnswer)
-{
+TEST_P(ClassicServers, ProbeShowsTheServersAnswer) {
     const Case& row = GetParam();
     if (row.serviceButton == IDC_FINGER && !ClassicDaemons::canRunFingerDaemon())
         GTEST_SKIP() << "the finger daemon needs a namespace that maps nobody (run as root)";
@@ -89,10 +86,7 @@ TEST_P(ClassicServers, ProbeShowsTheServersAnswer)
     SendMessage(dialog, WM_COMMAND, IDC_GO, 0);
 
     const bool answered = platform::testing::ProcessMessagesUntil(
-        [&] {
-            return row.serviceButton == IDC_TOVO ? sentCount >= 1 : receivedCount >= 1;
-        },
-        10000);
+        [&] { return row.serviceButton == IDC_TOVO ? sentCount >= 1 : receivedCount >= 1; }, 10000);
     SendMessage(dialog, WM_COMMAND, IDC_STOP, 0);
     ASSERT_TRUE(answered) << "result line: " << resultLine();
 
@@ -115,8 +109,8 @@ TEST_P(ClassicServers, ProbeShowsTheServersAnswer)
 
     if (row.serviceButton == IDC_TIME) {
         ASSERT_EQ(clockSettings.size(), 1u);
-        EXPECT_NEAR(static_cast<double>(clockSettings[0]),
-                    static_cast<double>(std::time(nullptr)), 5.0);
+        EXPECT_NEAR(static_cast<double>(clockSettings[0]), static_cast<double>(std::time(nullptr)),
+                    5.0);
     } else {
         EXPECT_TRUE(clockSettings.empty());
     }
@@ -124,13 +118,13 @@ TEST_P(ClassicServers, ProbeShowsTheServersAnswer)
 
 INSTANTIATE_TEST_SUITE_P(
     Inetd, ClassicServers,
-    ::testing::Values(
-        Case{"TovoConnectsToPort23", IDC_TOVO, "", "", 1},
-        Case{"InetdDaytime", IDC_DAYTIME, "Time from 127.0.0.1: ", "20", 1},
-        Case{"InetdTimeSetsTheClock", IDC_TIME, "Time from 127.0.0.1: ", " GMT", 1},
-        Case{"FortuneAsQuote", IDC_QUOTE, "Quote from 127.0.0.1: ", "", 1},
-        Case{"WAsUsers", IDC_USERS, "Users from 127.0.0.1: ", "load average", 1},
-        Case{"FingerDaemon", IDC_FINGER, "Fingered 127.0.0.1, got ", "Login: root", 2}),
+    ::testing::Values(Case{"TovoConnectsToPort23", IDC_TOVO, "", "", 1},
+                      Case{"InetdDaytime", IDC_DAYTIME, "Time from 127.0.0.1: ", "20", 1},
+                      Case{"InetdTimeSetsTheClock", IDC_TIME, "Time from 127.0.0.1: ", " GMT", 1},
+                      Case{"FortuneAsQuote", IDC_QUOTE, "Quote from 127.0.0.1: ", "", 1},
+                      Case{"WAsUsers", IDC_USERS, "Users from 127.0.0.1: ", "load average", 1},
+                      Case{"FingerDaemon", IDC_FINGER, "Fingered 127.0.0.1, got ", "Login: root",
+                           2}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 }  // namespace
