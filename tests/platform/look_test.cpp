@@ -169,4 +169,32 @@ TEST_F(MainDialogLook, TextChangesAreAnnouncedByNameAndValue) {
               QStringLiteral("12"));
 }
 
+// What a screen reader says for each control a person works with in the main dialog: the
+// bitmap buttons by the words on their faces, the services by their texts, the fields by
+// their labels.
+TEST_F(MainDialogLook, ScreenReadersNameEveryControlAPersonUses) {
+    struct Row {
+        int id;
+        const char* name;
+    };
+    const Row rows[] = {
+        {200, "Help"},
+        {201, "Go"},
+        {202, "Stop"},
+        {203, "Exit"},
+        {340, "Tovo"},
+        {341, "DayTime"},
+        {342, "Time"},
+        {101, "Host Address or Name"},
+        {106, "Interval (Sec.)"},
+        {112, "Time Zone"},
+        {107, "User to Finger"},
+    };
+    for (const Row& row : rows) {
+        QAccessibleInterface* control = QAccessible::queryAccessibleInterface(widgetOf(row.id));
+        ASSERT_NE(control, nullptr) << row.id;
+        EXPECT_EQ(control->text(QAccessible::Name), QString::fromLatin1(row.name)) << row.id;
+    }
+}
+
 }  // namespace
