@@ -17,10 +17,12 @@ if [ "$(id -u)" -ne 0 ] || [ -n "$WENDLE_NARROW_NAMESPACE" ]; then
 fi
 
 ready=$(mktemp -u "${TMPDIR:-/tmp}/wendle-ns.XXXXXX")
+up="$ready.up"
 mkfifo "$ready"
-trap 'rm -f "$ready"' EXIT
-unshare --user --net sh -c 'read go < "$0" && [ "$go" = go ] && ip link set lo up && exec "$@"' \
-    "$ready" "$@" &
+trap 'rm -f "$ready" "$up"' EXIT
+unshare --user --net sh -c \
+    'read go < "$0" && [ "$go" = go ] && ip link set lo up 2>/dev/null && : > "$1" && shift &&
+     exec "$@"' "$ready" "$up" "$@" &
 child=$!
 own=$(readlink /proc/self/ns/user)
 while [ "$(readlink /proc/$child/ns/user 2>/dev/null || echo "$own")" = "$own" ]; do
@@ -32,11 +34,16 @@ if echo "0 0 65536" >/proc/$child/uid_map 2>/dev/null &&
     echo go >"$ready"
 else
     echo stop >"$ready"
-    wait "$child" || true
-    # A parent namespace with fewer ids mapped: fall back to the usual mapping.
-    exec unshare -rn sh -c 'ip link set lo up && exec "$@"' in-namespace "$@"
 fi
 set +e
 wait "$child"
 status=$?
+set -e
+if [ ! -e "$up" ]; then
+    # The wide mapping could not be made or used here (a parent namespace with fewer ids, or
+    # a sandbox that keeps a process from regaining its rights): the usual mapping then.
+    rm -f "$ready" "$up"
+    exec unshare -rn sh -c 'ip link set lo up && exec "$@"' in-namespace "$@"
+fi
+rm -f "$ready" "$up"
 exit $status
