@@ -1,5 +1,6 @@
 #!/bin/sh
-# Installs what the build needs and builds into build/ (or $WENDLE_BUILD). With
+# Installs what the build needs and builds into build/ (or $WENDLE_BUILD): everything, or the
+# targets named on the command line. With
 # WENDLE_SANITIZE=1 the build checks memory and undefined behaviour as it runs (build-asan/).
 set -e
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -13,4 +14,7 @@ else
     build=${WENDLE_BUILD:-$top/build}
     cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
-cmake --build "$build" -j"$(nproc)"
+targets=""
+for target in "$@"; do targets="$targets --target $target"; done
+# shellcheck disable=SC2086
+cmake --build "$build" -j"$(nproc)" $targets

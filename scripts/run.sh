@@ -6,7 +6,7 @@
 set -e
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${WENDLE_BUILD:-$top/build}
-"$top/scripts/build.sh"
+"$top/scripts/build.sh" wendle16
 exec "$top/scripts/in-namespace.sh" sh -c '
     if [ -x /usr/sbin/inetd ]; then
         /usr/sbin/inetd -d "$0/scripts/classic-services.conf" >/dev/null 2>&1 &
