@@ -40,7 +40,7 @@ class PackCheckBox : public QCheckBox {
 }  // namespace
 
 CheckBox::CheckBox(HWND dialog, const DialogItemTemplate& item, QWidget* parent, bool packLook)
-    : ControlWindow(dialog, item) {
+    : CheckableButton(dialog, item) {
     const QString label = DecodeWindowText(text_);
     QCheckBox* box = packLook ? new PackCheckBox(label, parent) : new QCheckBox(label, parent);
     const HWND self = handle();
@@ -48,19 +48,6 @@ CheckBox::CheckBox(HWND dialog, const DialogItemTemplate& item, QWidget* parent,
     QObject::connect(box, &QAbstractButton::clicked,
                      [dialog, self, commandId] { SendCommand(dialog, commandId, self); });
     setWidget(box);
-}
-
-WPARAM CheckBox::checkState() const {
-    auto* box = static_cast<QCheckBox*>(const_cast<CheckBox*>(this)->widget());
-    return box != nullptr && box->isChecked() ? BST_CHECKED : BST_UNCHECKED;
-}
-
-void CheckBox::setCheckState(WPARAM state) {
-    if (auto* box = static_cast<QCheckBox*>(widget())) box->setChecked(state != 0);
-}
-
-void CheckBox::showText() {
-    if (auto* box = static_cast<QCheckBox*>(widget())) box->setText(DecodeWindowText(text_));
 }
 
 }  // namespace platform

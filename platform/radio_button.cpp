@@ -105,7 +105,7 @@ class AutoRadio : public QRadioButton {
 }  // namespace
 
 RadioButton::RadioButton(HWND dialog, const DialogItemTemplate& item, QWidget* parent)
-    : ControlWindow(dialog, item) {
+    : CheckableButton(dialog, item) {
     const HWND self = handle();
     auto* button = new AutoRadio(dialog, self, DecodeWindowText(text_), parent);
     button->setAutoExclusive(false);
@@ -116,21 +116,6 @@ RadioButton::RadioButton(HWND dialog, const DialogItemTemplate& item, QWidget* p
         SendCommand(dialog, commandId, self);
     });
     setWidget(button);
-}
-
-WPARAM RadioButton::checkState() const {
-    auto* button = static_cast<QRadioButton*>(const_cast<RadioButton*>(this)->widget());
-    return button != nullptr && button->isChecked() ? BST_CHECKED : BST_UNCHECKED;
-}
-
-void RadioButton::setCheckState(WPARAM state) {
-    if (auto* button = static_cast<QRadioButton*>(widget())) button->setChecked(state != 0);
-}
-
-void RadioButton::showText() {
-    if (auto* button = static_cast<QRadioButton*>(widget())) {
-        button->setText(DecodeWindowText(text_));
-    }
 }
 
 }  // namespace platform

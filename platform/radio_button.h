@@ -2,19 +2,14 @@
 // buttons of its group.
 #pragma once
 
-#include "platform/control_window.h"
+#include "platform/checkable_button.h"
 
 namespace platform {
 
-class RadioButton : public ControlWindow {
+class RadioButton : public CheckableButton {
    public:
     RadioButton(HWND dialog, const DialogItemTemplate& item, QWidget* parent);
-    WPARAM checkState() const override;
-    void setCheckState(WPARAM state) override;
     bool isRadioButton() const override { return true; }
-
-   protected:
-    void showText() override;
 };
 
 }  // namespace platform
