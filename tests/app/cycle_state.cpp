@@ -37,6 +37,15 @@ void ShowResultText(const char* text, bool isError) {
 const char* SocketLibraryDescription() {
     return wsaData.szDescription;
 }
+void Dispatch(unsigned short event) {
+    DispatchSocketNotify(event);
+}
+bool DayTimePending() {
+    return dayTimePending != 0;
+}
+bool FingerPending() {
+    return fingerPending != 0;
+}
 void CancelBlockingCall() {
     if (WSAIsBlocking()) WSACancelBlockingCall();
 }

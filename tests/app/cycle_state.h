@@ -19,6 +19,10 @@ void Tick();
 bool ResultIsError();
 void ShowResultText(const char* text, bool isError);
 const char* SocketLibraryDescription();
+// Hands a socket event to the probe cycle, as the dialog does for WM_SOCKET_NOTIFY.
+void Dispatch(unsigned short event);
+bool DayTimePending();
+bool FingerPending();
 // Ends the socket call that waits, as a read operation does before it receives.
 void CancelBlockingCall();
 

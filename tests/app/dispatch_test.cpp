@@ -1,0 +1,100 @@
+// How the probe cycle routes socket events to the pending service, and what a tick that falls
+// due while a probe still waits for its reply does.
+#include <memory>
+
+#include "torvin_fixture.h"
+
+namespace apptest {
+namespace {
+
+constexpr unsigned short READ_EVENT = 1;
+constexpr unsigned short WRITE_EVENT = 2;
+constexpr unsigned short CLOSE_EVENT = 32;
+
+class DispatchTest : public TorvinTest {
+   protected:
+    // DayTime every second against a server that accepts and never answers, so that each
+    // probe stays pending until its read event comes or Stop closes it.
+    void OpenWithSilentDayTimeServer() {
+        silent = std::make_unique<testsupport::LoopbackServer>(
+            13, testsupport::Behaviour::NeverAnswer());
+        ASSERT_TRUE(silent->listening()) << silent->error();
+        Open();
+        SetText(IDC_HOST, "127.0.0.1");
+        SetText(IDC_INTERVAL, "1");
+        Select(IDC_DAYTIME);
+    }
+
+    std::unique_ptr<testsupport::LoopbackServer> silent;
+};
+
+TEST_F(DispatchTest, DueTicksWhileAProbeIsPendingOpenNothingAndCountNothing) {
+    ASSERT_NO_FATAL_FAILURE(OpenWithSilentDayTimeServer());
+    GoByHand();
+    ASSERT_EQ(SentCount(), 1);
+    ASSERT_TRUE(DayTimePending());
+
+    for (int tick = 0; tick < 3; ++tick) Tick();
+    EXPECT_EQ(SentCount(), 1);
+    EXPECT_EQ(Text(IDC_SENT), "1");
+    EXPECT_EQ(Text(IDC_TIME_ON_LINE), "00:00:04") << "the seconds still count";
+    EXPECT_TRUE(silent->waitForAccepted(1));
+    EXPECT_EQ(silent->acceptedCount(), 1) << "no second connection while the first waits";
+}
+
+TEST_F(DispatchTest, ReadEventWithNothingToReadStillEndsTheProbe) {
+    ASSERT_NO_FATAL_FAILURE(OpenWithSilentDayTimeServer());
+    GoByHand();
+    ASSERT_TRUE(DayTimePending());
+
+    Dispatch(READ_EVENT);
+    EXPECT_FALSE(DayTimePending());
+    EXPECT_EQ(Text(IDC_RESULT), "Reading") << "DayTime keeps Reading when nothing came";
+    EXPECT_EQ(ReceivedCount(), 0);
+    EXPECT_TRUE(silent->waitForFinished(1)) << "the connection was closed";
+
+    Tick();
+    EXPECT_EQ(SentCount(), 2) << "the next due tick opens a new probe";
+    EXPECT_TRUE(DayTimePending());
+}
+
+TEST_F(DispatchTest, EventsNoPendingServiceWantsChangeNothing) {
+    ASSERT_NO_FATAL_FAILURE(OpenWithSilentDayTimeServer());
+    GoByHand();
+    SetText(IDC_RESULT, "unchanged");
+
+    // DayTime has no write operation; Finger, which has, is not pending; close events and
+    // unknown codes have no branch.
+    for (const unsigned short event : {WRITE_EVENT, CLOSE_EVENT, static_cast<unsigned short>(7)})
+        Dispatch(event);
+    EXPECT_TRUE(DayTimePending());
+    EXPECT_FALSE(FingerPending());
+    EXPECT_EQ(Text(IDC_RESULT), "unchanged");
+    EXPECT_EQ(SentCount(), 1);
+    EXPECT_EQ(ReceivedCount(), 0);
+}
+
+TEST_F(DispatchTest, StopClosesThePendingProbe) {
+    ASSERT_NO_FATAL_FAILURE(OpenWithSilentDayTimeServer());
+    GoByHand();
+    ASSERT_TRUE(DayTimePending());
+
+    Command(IDC_STOP);
+    EXPECT_FALSE(DayTimePending());
+    EXPECT_TRUE(silent->waitForFinished(1));
+    Dispatch(READ_EVENT);
+    EXPECT_EQ(ReceivedCount(), 0) << "a late read event finds no probe";
+}
+
+TEST_F(DispatchTest, DueTickWithNoServiceSelectedSendsNoProbe) {
+    Open();
+    SendDlgItemMessage(dialog, IDC_TOVO, BM_SETCHECK, BST_UNCHECKED, 0);
+    GoByHand();
+    Tick();
+    EXPECT_EQ(SentCount(), 0);
+    EXPECT_EQ(Text(IDC_TIME_ON_LINE), "00:00:02");
+    EXPECT_EQ(platform::testing::BeepCount(), 0) << "no failed open, so no Stop";
+}
+
+}  // namespace
+}  // namespace apptest
