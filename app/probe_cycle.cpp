@@ -69,7 +69,7 @@ bool probeOpening;
 
 void ShowCount(int control, std::int32_t count) {
     char text[COUNT_TEXT_SIZE];
-    wsprintf(text, "%ld", static_cast<long>(count));
+    wsprintf(text, "%ld", count);
     SetDlgItemText(mainDialog, control, text);
 }
 
@@ -79,8 +79,7 @@ void ShowTimeOnLine() {
     const std::int32_t seconds =
         secondsOnLine - hours * SECONDS_PER_HOUR - minutes * SECONDS_PER_MINUTE;
     char text[TIME_TEXT_SIZE];
-    wsprintf(text, "%1.2ld:%1.2ld:%1.2ld", static_cast<long>(hours), static_cast<long>(minutes),
-             static_cast<long>(seconds));
+    wsprintf(text, "%1.2ld:%1.2ld:%1.2ld", hours, minutes, seconds);
     SetDlgItemText(mainDialog, IDC_TIME_ON_LINE, text);
 }
 

@@ -1,19 +1,12 @@
 // Opening and closing probe connections against loopback servers, and the failures of an open
 // as the result line shows them.
-#include <filesystem>
-#include <iterator>
-
 #include "probe_fixture.h"
+#include "support/descriptors.h"
 
 namespace {
 
 using testsupport::Behaviour;
 using testsupport::LoopbackServer;
-
-int OpenDescriptors() {
-    const std::filesystem::directory_iterator fds("/proc/self/fd");
-    return static_cast<int>(std::distance(begin(fds), end(fds)));
-}
 
 class ProbeOpenTest : public ProbeTest {};
 
@@ -67,11 +60,11 @@ TEST_F(ProbeOpenTest, RefusedPortShowsTheThreeLineConnectFailure) {
 
 TEST_F(ProbeOpenTest, FailedOpensLeaveNoDescriptorsBehind) {
     ProbeClose(ProbeOpen(LOOPBACK, testsupport::TOVO_PORT));  // first-use allocations
-    const int before = OpenDescriptors();
+    const int before = testsupport::OpenDescriptorCount();
     for (int i = 0; i < 10000; ++i) {
         ASSERT_EQ(ProbeOpen(LOOPBACK, testsupport::TOVO_PORT), INVALID_SOCKET) << i;
     }
-    EXPECT_EQ(OpenDescriptors(), before);
+    EXPECT_EQ(testsupport::OpenDescriptorCount(), before);
 }
 
 TEST_F(ProbeOpenTest, ConnectionReportsWriteAtOnceAndReadOnceTheServerWrites) {

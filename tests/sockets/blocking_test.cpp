@@ -4,6 +4,7 @@
 #include <string>
 
 #include "socket_fixture.h"
+#include "support/loopback_server.h"
 
 namespace {
 
@@ -35,6 +36,7 @@ class HangingConnect : public sockettest::StartedLibrary {
    protected:
     void SetUp() override {
         StartedLibrary::SetUp();
+        ASSERT_TRUE(hanging.ready()) << "the listener's queue never filled";
         window.onMessage = [this](const sockettest::Notice& notice) { handle(notice); };
     }
     void TearDown() override {
@@ -65,7 +67,7 @@ class HangingConnect : public sockettest::StartedLibrary {
         }
     }
 
-    sockettest::HangingListener hanging;
+    testsupport::HangingPort hanging{0};
     NoticeRecorder window;
     Observed seen;
 };

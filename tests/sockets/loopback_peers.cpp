@@ -10,7 +10,6 @@
 
 #include <cerrno>
 #include <chrono>
-#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
@@ -98,19 +97,6 @@ ServerEnd Listener::accept(int maxMilliseconds) {
     return ServerEnd(Descriptor(::accept4(fd_.get(), nullptr, nullptr, SOCK_CLOEXEC)));
 }
 
-HangingListener::HangingListener() : fd_(ListenOnLoopback(0, &port_)) {
-    // Connect until one connection no longer completes: the queue is full from then on.
-    const sockaddr_in address = Loopback(port_);
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        Descriptor client(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-        ::connect(client.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address);
-        const bool completed = WaitFor(client.get(), POLLOUT, 300);
-        queued_.push_back(std::move(client));
-        if (!completed) return;
-    }
-    throw std::runtime_error("the listener's queue never filled");
-}
-
 std::uint16_t RefusingPort() {
     std::uint16_t port = 0;
     Descriptor fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
@@ -121,15 +107,6 @@ std::uint16_t RefusingPort() {
     port = ntohs(address.sin_port);
     // Released again at once: nothing listens there, and nothing in this namespace takes it.
     return port;
-}
-
-int OpenDescriptorCount() {
-    int count = 0;
-    for ([[maybe_unused]] const auto& entry :
-         std::filesystem::directory_iterator("/proc/self/fd")) {
-        ++count;
-    }
-    return count;
 }
 
 bool InPrivateUserNamespace() {

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 namespace sockettest {
 
@@ -51,23 +50,8 @@ class Listener {
     Descriptor fd_;
 };
 
-// A listener that never accepts and whose queue is full, so a new connection's first packet
-// is dropped and the connect hangs.
-class HangingListener {
-   public:
-    HangingListener();
-    std::uint16_t port() const { return port_; }
-
-   private:
-    std::uint16_t port_ = 0;  // before fd_, which is made with it
-    Descriptor fd_;
-    std::vector<Descriptor> queued_;
-};
-
 // A port of 127.0.0.1 on which nothing listens: connects there are refused.
 std::uint16_t RefusingPort();
-// The number of descriptors this process has open.
-int OpenDescriptorCount();
 // Whether this process runs in a user namespace of its own (not the machine's full id map).
 bool InPrivateUserNamespace();
 
