@@ -9,7 +9,7 @@
 #include "app/probe_cycle.h"
 #include "app/settings.h"
 #include "app/wendle.h"
-#include "platform/window_system.h"
+#include "platform/windows/window_system.h"
 #include "probes/probe_connection.h"
 
 HWND mainDialog;

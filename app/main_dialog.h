@@ -1,7 +1,7 @@
 // The main dialog Torvin: its procedure, its state and its commands.
 #pragma once
 
-#include "platform/win_types.h"
+#include "platform/windows/win_types.h"
 
 extern HWND mainDialog;   // the main dialog, kept at initialisation
 extern HICON appIcon;     // the program icon; 0 if it could not be loaded

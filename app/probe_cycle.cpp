@@ -8,8 +8,8 @@
 
 #include "app/control_ids.h"
 #include "app/main_dialog.h"
-#include "platform/strings.h"
-#include "platform/window_system.h"
+#include "platform/windows/strings.h"
+#include "platform/windows/window_system.h"
 #include "probes/probe_connection.h"
 #include "probes/services.h"
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/winsock.h"
+#include "platform/sockets/winsock.h"
 
 extern std::int32_t sentCount;      // probes sent since the last Go
 extern std::int32_t receivedCount;  // replies received since the last Go

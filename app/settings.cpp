@@ -4,9 +4,9 @@
 
 #include "app/control_ids.h"
 #include "app/main_dialog.h"
-#include "platform/profile.h"
-#include "platform/strings.h"
-#include "platform/window_system.h"
+#include "platform/profile/profile.h"
+#include "platform/windows/strings.h"
+#include "platform/windows/window_system.h"
 
 namespace {
 

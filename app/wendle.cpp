@@ -3,10 +3,10 @@
 #include "app/wendle.h"
 
 #include "app/main_dialog.h"
-#include "platform/control_pack.h"
-#include "platform/entry.h"
-#include "platform/strings.h"
-#include "platform/window_system.h"
+#include "platform/dialogs/control_pack.h"
+#include "platform/system/entry.h"
+#include "platform/windows/strings.h"
+#include "platform/windows/window_system.h"
 
 HINSTANCE appInstance;
 WSADATA wsaData;

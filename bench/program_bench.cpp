@@ -7,9 +7,9 @@
 #include "app/control_ids.h"
 #include "app/main_dialog.h"
 #include "app/probe_cycle.h"
-#include "platform/strings.h"
-#include "platform/testing.h"
-#include "platform/window_system.h"
+#include "platform/windows/strings.h"
+#include "platform/windows/testing.h"
+#include "platform/windows/window_system.h"
 #include "probes/error_text.h"
 #include "probes/zone.h"
 

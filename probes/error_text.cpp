@@ -2,7 +2,7 @@
 // every other code by its number alone.
 #include "probes/error_text.h"
 
-#include "platform/strings.h"
+#include "platform/windows/strings.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // events go to the main dialog, and the result line.
 #pragma once
 
-#include "platform/winsock.h"
+#include "platform/sockets/winsock.h"
 
 inline constexpr UINT WM_SOCKET_NOTIFY = WM_USER + 1;
 

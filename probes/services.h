@@ -1,7 +1,7 @@
 // The services' open, read, write and close operations, called by the probe cycle.
 #pragma once
 
-#include "platform/winsock.h"
+#include "platform/sockets/winsock.h"
 
 extern SOCKET dayTimeSocket;  // DayTime's and Time's connection; never both at once
 extern SOCKET quoteSocket;

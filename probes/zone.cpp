@@ -3,8 +3,8 @@
 // the machine's own zone and the C library's zone rules play no part.
 #include "probes/zone.h"
 
-#include "platform/clock.h"
-#include "platform/strings.h"
+#include "platform/system/clock.h"
+#include "platform/windows/strings.h"
 
 ZoneSetting zoneSetting;
 

@@ -2,8 +2,8 @@
 // controls, in dialog units, in creation and tab order.
 #include <iterator>
 
-#include "platform/dialog_template.h"
-#include "platform/strings.h"
+#include "platform/dialogs/dialog_template.h"
+#include "platform/windows/strings.h"
 
 namespace {
 

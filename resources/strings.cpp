@@ -1,6 +1,6 @@
 // The program's string resources: the words on the faces of its bitmap buttons, numbered
 // as the bitmaps are.
-#include "platform/dialog_template.h"
+#include "platform/dialogs/dialog_template.h"
 
 namespace {
 

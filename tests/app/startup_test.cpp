@@ -2,7 +2,7 @@
 // dialog, and 0 in every case.
 #include <QTimer>
 
-#include "platform/entry.h"
+#include "platform/system/entry.h"
 #include "torvin_fixture.h"
 
 namespace apptest {

@@ -2,7 +2,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/dialog_template.h"
+#include "platform/dialogs/dialog_template.h"
 #include "torvin_fixture.h"
 
 namespace apptest {

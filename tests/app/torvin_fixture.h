@@ -13,8 +13,8 @@
 #include "app/control_ids.h"
 #include "app/main_dialog.h"
 #include "cycle_state.h"
-#include "platform/testing.h"
-#include "platform/window_system.h"
+#include "platform/windows/testing.h"
+#include "platform/windows/window_system.h"
 #include "support/loopback_server.h"
 
 namespace apptest {

@@ -6,10 +6,10 @@
 #include <QPainter>
 #include <string>
 
-#include "platform/control_pack.h"
-#include "platform/device_context.h"
-#include "platform/testing.h"
-#include "platform/window_system.h"
+#include "platform/dialogs/control_pack.h"
+#include "platform/windows/device_context.h"
+#include "platform/windows/testing.h"
+#include "platform/windows/window_system.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/dialog_units.h"
-#include "platform/dialog_window.h"
-#include "platform/testing.h"
-#include "platform/window_system.h"
+#include "platform/dialogs/dialog_units.h"
+#include "platform/dialogs/dialog_window.h"
+#include "platform/windows/testing.h"
+#include "platform/windows/window_system.h"
 
 namespace {
 

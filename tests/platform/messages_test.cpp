@@ -5,9 +5,9 @@
 #include <QThread>
 #include <vector>
 
-#include "platform/testing.h"
-#include "platform/window_registry.h"
-#include "platform/window_system.h"
+#include "platform/windows/testing.h"
+#include "platform/windows/window_registry.h"
+#include "platform/windows/window_system.h"
 
 namespace {
 

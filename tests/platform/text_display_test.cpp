@@ -1,6 +1,6 @@
 // Window texts: bytes become lines as a person should see them, and copying a text back never
 // overruns the caller's buffer or splits a character.
-#include "platform/text_display.h"
+#include "platform/windows/text_display.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // count, and replies that are not plain text reaching the result line as their bytes.
 #include <ostream>
 
-#include "platform/strings.h"
+#include "platform/windows/strings.h"
 #include "probe_fixture.h"
 #include "probes/services.h"
 

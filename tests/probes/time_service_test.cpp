@@ -3,7 +3,7 @@
 #include <optional>
 #include <ostream>
 
-#include "platform/environment.h"
+#include "platform/system/environment.h"
 #include "probe_fixture.h"
 #include "probes/services.h"
 

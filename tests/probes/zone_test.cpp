@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/testing.h"
+#include "platform/windows/testing.h"
 
 namespace {
 

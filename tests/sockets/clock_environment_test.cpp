@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "loopback_peers.h"
-#include "platform/clock.h"
-#include "platform/environment.h"
-#include "platform/testing.h"
+#include "platform/system/clock.h"
+#include "platform/system/environment.h"
+#include "platform/windows/testing.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <type_traits>
 
-#include "platform/socket_errors.h"
+#include "platform/sockets/socket_errors.h"
 #include "socket_fixture.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/win_types.h"
+#include "platform/windows/win_types.h"
 
 namespace testsupport {
 

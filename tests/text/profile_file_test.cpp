@@ -8,8 +8,8 @@
 #include <sstream>
 #include <string>
 
-#include "platform/profile.h"
-#include "platform/testing.h"
+#include "platform/profile/profile.h"
+#include "platform/windows/testing.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/profile_text.h"
+#include "platform/profile/profile_text.h"
 
 namespace {
 

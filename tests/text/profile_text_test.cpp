@@ -1,6 +1,6 @@
 // Reading and editing the text of a profile file: the lines a write must keep, and the
 // value a read must find.
-#include "platform/profile_text.h"
+#include "platform/profile/profile_text.h"
 
 #include <gtest/gtest.h>
 

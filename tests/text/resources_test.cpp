@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/dialog_template.h"
+#include "platform/dialogs/dialog_template.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Formatting into fixed buffers and the caseless comparison of texts.
-#include "platform/strings.h"
+#include "platform/windows/strings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,43 @@
+// What every control answers: its check state and its text.
+#include "platform/dialogs/control_window.h"
+
+#include "platform/windows/window_system.h"
+
+namespace platform {
+
+ControlWindow::ControlWindow(HWND dialog, const DialogItemTemplate& item)
+    : text_(item.text != nullptr ? item.text : ""),
+      dialog_(dialog),
+      id_(item.id),
+      style_(item.style) {}
+
+LRESULT ControlWindow::handleMessage(UINT message, WPARAM wParam, LPARAM) {
+    switch (message) {
+        case BM_GETCHECK:
+            return checkState();
+        case BM_SETCHECK:
+            setCheckState(wParam);
+            return 0;
+        default:
+            return 0;
+    }
+}
+
+void ControlWindow::place(const QRect& rect) {
+    if (widget_ != nullptr) widget_->setGeometry(rect);
+}
+
+void ControlWindow::setText(std::string_view bytes) {
+    text_.assign(bytes);
+    showText();
+}
+
+ControlWindow* FindControlWindow(HWND window) {
+    return dynamic_cast<ControlWindow*>(FindWindowObject(window));
+}
+
+void SendCommand(HWND dialog, int id, HWND control) {
+    SendMessage(dialog, WM_COMMAND, static_cast<WPARAM>(id), MAKELONG(control, 0));
+}
+
+}  // namespace platform

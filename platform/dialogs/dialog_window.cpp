@@ -1,0 +1,343 @@
+// The dialog's window forwards what a person does (keys, the close button, painting) to the
+// dialog procedure as messages; what the procedure leaves unanswered gets the default
+// handling here.
+#include "platform/dialogs/dialog_window.h"
+
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QWidget>
+
+#include "platform/dialogs/control_factory.h"
+#include "platform/windows/device_context.h"
+#include "platform/dialogs/dialog_units.h"
+#include "platform/dialogs/edit_control.h"
+#include "platform/dialogs/pack_look.h"
+#include "platform/windows/text_display.h"
+#include "platform/windows/window_system.h"
+
+namespace platform {
+
+class DialogWidget : public QWidget {
+   public:
+    explicit DialogWidget(HWND dialog) : dialog_(dialog) {}
+    QPainter* activePainter() const { return painter_; }
+
+   protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter_ = &painter;
+        const HDC dc = OpenDeviceContext(&painter, rect());
+        SendMessage(dialog_, WM_ERASEBKGND, dc, 0);
+        CloseDeviceContext(dc);
+        SendMessage(dialog_, WM_PAINT, 0, 0);
+        painter_ = nullptr;
+    }
+
+    // The close button asks; only the procedure decides whether the dialog ends.
+    void closeEvent(QCloseEvent* event) override {
+        if (FindWindowObject(dialog_) == nullptr) return;
+        event->ignore();
+        SendMessage(dialog_, WM_CLOSE, 0, 0);
+    }
+
+    void keyPressEvent(QKeyEvent* event) override {
+        switch (event->key()) {
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+                SendMessage(dialog_, WM_COMMAND, IDOK, 0);
+                return;
+            case Qt::Key_Escape:
+                SendMessage(dialog_, WM_COMMAND, IDCANCEL, 0);
+                return;
+            case Qt::Key_F4:
+                if (event->modifiers() & Qt::AltModifier) {
+                    SendMessage(dialog_, WM_CLOSE, 0, 0);
+                    return;
+                }
+                break;
+            default:
+                break;
+        }
+        QWidget::keyPressEvent(event);
+    }
+
+    // Tab follows the template's tab stops, not the toolkit's chain of widgets.
+    bool focusNextPrevChild(bool next) override {
+        DialogWindow* dialog = FindDialogWindow(dialog_);
+        QWidget* focused = focusWidget();
+        HWND from = 0;
+        if (dialog != nullptr && focused != nullptr) {
+            for (QWidget* w = focused; w != nullptr && w != this; w = w->parentWidget()) {
+                if (ControlWindow* control = dialog->controlShownBy(w)) {
+                    from = control->handle();
+                    break;
+                }
+            }
+        }
+        ControlWindow* target = dialog != nullptr ? dialog->nextTabStop(from, next) : nullptr;
+        if (target == nullptr) return QWidget::focusNextPrevChild(next);
+        target->widget()->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+
+   private:
+    HWND dialog_;
+    QPainter* painter_ = nullptr;
+};
+
+namespace {
+
+QColor DialogBackground(const DialogTemplate& dialogTemplate, const QWidget& widget) {
+    const bool gray = dialogTemplate.className != nullptr &&
+                      QString::fromLatin1(dialogTemplate.className)
+                              .compare(QLatin1String("BorDlg_Gray"), Qt::CaseInsensitive) == 0;
+    return gray ? packLightGray : widget.palette().color(QPalette::Window);
+}
+
+Qt::WindowFlags DialogFlags(DWORD style) {
+    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (style & WS_SYSMENU) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (style & WS_MINIMIZEBOX) flags |= Qt::WindowMinimizeButtonHint;
+    return flags;
+}
+
+bool HasStyle(const ControlWindow& control, DWORD flag) {
+    return (control.style() & flag) != 0;
+}
+
+}  // namespace
+
+DialogWindow::DialogWindow(const DialogTemplate& dialogTemplate, DLGPROC procedure)
+    : procedure_(procedure), widget_(new DialogWidget(handle())) {
+    background_ = DialogBackground(dialogTemplate, *widget_);
+    QPalette palette = widget_->palette();
+    palette.setColor(QPalette::Window, background_);
+    if (background_ == packLightGray) palette.setColor(QPalette::Button, packLightGray);
+    SetPackDisabledColours(palette);
+    widget_->setPalette(palette);
+
+    const QFont font = TemplateFont(dialogTemplate.fontName, dialogTemplate.pointSize);
+    widget_->setFont(font);
+    const QRect frame = DialogUnitsToPixels(FontBaseUnits(font), dialogTemplate.x, dialogTemplate.y,
+                                            dialogTemplate.cx, dialogTemplate.cy);
+    widget_->setWindowFlags(DialogFlags(dialogTemplate.style));
+    widget_->setWindowTitle(
+        DecodeWindowText(dialogTemplate.caption != nullptr ? dialogTemplate.caption : ""));
+    widget_->setFixedSize(frame.size());
+    widget_->move(frame.topLeft());
+    createControls(dialogTemplate);
+    labelEditFields();
+}
+
+DialogWindow::~DialogWindow() {
+    if (loop_ != nullptr) loop_->exit();
+    controls_.clear();
+    // The widget may be in the middle of one of its own events; it goes once they are over.
+    widget_->hide();
+    widget_->deleteLater();
+}
+
+void DialogWindow::createControls(const DialogTemplate& dialogTemplate) {
+    const BaseUnits units = FontBaseUnits(widget_->font());
+    QWidget* previousStop = nullptr;
+    for (std::size_t i = 0; i < dialogTemplate.itemCount; ++i) {
+        const DialogItemTemplate& item = dialogTemplate.items[i];
+        auto control = CreateControl(handle(), item, widget_);
+        QWidget* shown = control->widget();
+        control->place(DialogUnitsToPixels(units, item.x, item.y, item.cx, item.cy));
+        shown->setEnabled(!HasStyle(*control, WS_DISABLED));
+        if (HasStyle(*control, WS_TABSTOP)) {
+            shown->setFocusPolicy(Qt::StrongFocus);
+            if (previousStop != nullptr) QWidget::setTabOrder(previousStop, shown);
+            previousStop = shown;
+        } else if (shown->focusPolicy() != Qt::NoFocus) {
+            shown->setFocusPolicy(Qt::ClickFocus);
+        }
+        shown->setVisible(HasStyle(*control, WS_VISIBLE));
+        itemRects_.emplace_back(item.x, item.y, item.cx, item.cy);
+        controls_.push_back(std::move(control));
+    }
+}
+
+// A field is named by the text just above it that overlaps it sideways, as a person reading
+// the dialog would pair them.
+void DialogWindow::labelEditFields() {
+    constexpr int nearestLabel = 6;  // dialog units between a label and its field
+    for (std::size_t f = 0; f < controls_.size(); ++f) {
+        if (dynamic_cast<EditControl*>(controls_[f].get()) == nullptr) continue;
+        const QRect& field = itemRects_[f];
+        QLabel* best = nullptr;
+        int bestGap = nearestLabel + 1;
+        for (std::size_t l = 0; l < controls_.size(); ++l) {
+            auto* label = qobject_cast<QLabel*>(controls_[l]->widget());
+            const QRect& text = itemRects_[l];
+            const int gap = field.top() - (text.top() + text.height());
+            const bool overlaps = text.left() < field.left() + field.width() &&
+                                  field.left() < text.left() + text.width();
+            if (label == nullptr || !overlaps || gap < 0 || gap >= bestGap) continue;
+            best = label;
+            bestGap = gap;
+        }
+        if (best == nullptr) continue;
+        best->setBuddy(controls_[f]->widget());
+        controls_[f]->widget()->setAccessibleName(best->text());
+    }
+}
+
+void DialogWindow::start() {
+    HWND firstStop = 0;
+    for (const auto& control : controls_) {
+        if (HasStyle(*control, WS_TABSTOP) && control->widget()->isEnabled() &&
+            HasStyle(*control, WS_VISIBLE)) {
+            firstStop = control->handle();
+            break;
+        }
+    }
+    const LRESULT focusDefault = SendMessage(handle(), WM_INITDIALOG, firstStop, 0);
+    if (ended_) return;
+    widget_->show();
+    if (focusDefault != FALSE) {
+        if (ControlWindow* first = FindControlWindow(firstStop)) first->widget()->setFocus();
+    }
+}
+
+int DialogWindow::runModal() {
+    if (!ended_) {
+        QEventLoop loop;
+        loop_ = &loop;
+        loop.exec();
+        loop_ = nullptr;
+    }
+    return result_;
+}
+
+void DialogWindow::end(int result) {
+    ended_ = true;
+    result_ = result;
+    widget_->hide();
+    if (loop_ != nullptr) loop_->exit();
+}
+
+bool DialogWindow::ended(int* result) const {
+    if (ended_ && result != nullptr) *result = result_;
+    return ended_;
+}
+
+LRESULT DialogWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    const BOOL answered =
+        procedure_ != nullptr ? procedure_(handle(), message, wParam, lParam) : FALSE;
+    if (answered != FALSE) return answered;
+    switch (message) {
+        case WM_ERASEBKGND:
+        case WM_ICONERASEBKGND:
+            if (DeviceContext* context = FindDeviceContext(wParam)) {
+                if (context->painter != nullptr)
+                    context->painter->fillRect(context->area, background_);
+            }
+            return TRUE;
+        default:
+            // WM_CTLCOLOR included: the device context keeps the colours it came with.
+            return FALSE;
+    }
+}
+
+QWidget* DialogWindow::widget() {
+    return widget_;
+}
+
+ControlWindow* DialogWindow::control(int id) const {
+    for (const auto& control : controls_) {
+        if (control->id() == id) return control.get();
+    }
+    return nullptr;
+}
+
+ControlWindow* DialogWindow::controlShownBy(const QWidget* shown) const {
+    for (const auto& control : controls_) {
+        if (control->widget() == shown) return control.get();
+    }
+    return nullptr;
+}
+
+std::size_t DialogWindow::indexOf(HWND control) const {
+    std::size_t index = 0;
+    while (index < controls_.size() && controls_[index]->handle() != control) ++index;
+    return index;
+}
+
+std::pair<std::size_t, std::size_t> DialogWindow::groupAround(std::size_t index) const {
+    std::size_t first = index;
+    while (first > 0 && !HasStyle(*controls_[first], WS_GROUP)) --first;
+    std::size_t last = index + 1;
+    while (last < controls_.size() && !HasStyle(*controls_[last], WS_GROUP)) ++last;
+    return {first, last};
+}
+
+bool DialogWindow::canTakeFocus(std::size_t index) const {
+    const QWidget* shown = controls_[index]->widget();
+    return shown != nullptr && !shown->isHidden() && shown->isEnabled() &&
+           shown->focusPolicy() != Qt::NoFocus;
+}
+
+void DialogWindow::checkInGroup(HWND radio) {
+    const std::size_t index = indexOf(radio);
+    if (index == controls_.size()) return;
+    const auto [first, last] = groupAround(index);
+    for (std::size_t i = first; i < last; ++i) {
+        if (controls_[i]->isRadioButton()) {
+            controls_[i]->setCheckState(i == index ? BST_CHECKED : BST_UNCHECKED);
+        }
+    }
+}
+
+ControlWindow* DialogWindow::nextInGroup(HWND from, bool forward) const {
+    const std::size_t index = indexOf(from);
+    if (index == controls_.size()) return nullptr;
+    const auto [first, last] = groupAround(index);
+    const std::size_t size = last - first;
+    for (std::size_t step = 1; step <= size; ++step) {
+        const std::size_t offset = forward ? step : size - step;
+        const std::size_t i = first + (index - first + offset) % size;
+        if (canTakeFocus(i)) return controls_[i].get();
+    }
+    return nullptr;
+}
+
+ControlWindow* DialogWindow::nextTabStop(HWND from, bool forward) const {
+    const std::size_t count = controls_.size();
+    if (count == 0) return nullptr;
+    const std::size_t index = indexOf(from);
+    const bool known = index < count;
+    const auto [groupFirst, groupLast] = known ? groupAround(index) : std::pair{count, count};
+    const bool leavingRadios = known && controls_[index]->isRadioButton();
+    for (std::size_t step = 1; step <= count; ++step) {
+        const std::size_t start = known ? index : (forward ? count - 1 : 0);
+        const std::size_t i = (start + (forward ? step : count - step)) % count;
+        if (!HasStyle(*controls_[i], WS_TABSTOP) || !canTakeFocus(i)) continue;
+        if (!controls_[i]->isRadioButton()) return controls_[i].get();
+        if (leavingRadios && i >= groupFirst && i < groupLast) continue;
+        // Into a group of radio buttons: at its checked one, if that can take the focus.
+        const auto [first, last] = groupAround(i);
+        for (std::size_t r = first; r < last; ++r) {
+            if (controls_[r]->isRadioButton() && controls_[r]->checkState() == BST_CHECKED &&
+                canTakeFocus(r)) {
+                return controls_[r].get();
+            }
+        }
+        return controls_[i].get();
+    }
+    return nullptr;
+}
+
+QPainter* DialogWindow::activePainter() const {
+    return widget_->activePainter();
+}
+
+DialogWindow* FindDialogWindow(HWND window) {
+    return dynamic_cast<DialogWindow*>(FindWindowObject(window));
+}
+
+}  // namespace platform

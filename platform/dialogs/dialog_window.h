@@ -1,0 +1,70 @@
+// A dialog built from a template: its window, its controls in template order and its
+// procedure, which sees every message first.
+#pragma once
+
+#include <QColor>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "platform/dialogs/control_window.h"
+#include "platform/dialogs/dialog_template.h"
+#include "platform/windows/window_registry.h"
+
+class QEventLoop;
+class QPainter;
+
+namespace platform {
+
+class DialogWidget;
+
+class DialogWindow : public WindowObject {
+   public:
+    DialogWindow(const DialogTemplate& dialogTemplate, DLGPROC procedure);
+    ~DialogWindow() override;
+
+    LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    QWidget* widget() override;
+
+    // Sends WM_INITDIALOG and shows the window.
+    void start();
+    // Runs a loop of its own until EndDialog; answers its result.
+    int runModal();
+    void end(int result);
+    bool ended(int* result) const;
+
+    ControlWindow* control(int id) const;
+    ControlWindow* controlShownBy(const QWidget* shown) const;
+    // Checks a radio button and unchecks the others of its group.
+    void checkInGroup(HWND radio);
+    // The next control of the group after (or before) the given one that can take the
+    // focus, going round within the group; null if there is none.
+    ControlWindow* nextInGroup(HWND from, bool forward) const;
+    // Where Tab (or Shift+Tab) goes from the given control: the next tab stop, a group of
+    // radio buttons counting as one stop, entered at its checked button.
+    ControlWindow* nextTabStop(HWND from, bool forward) const;
+    // The painter of the paint under way on the dialog, or null.
+    QPainter* activePainter() const;
+    QColor background() const { return background_; }
+
+   private:
+    void createControls(const DialogTemplate& dialogTemplate);
+    void labelEditFields();
+    std::size_t indexOf(HWND control) const;
+    // The controls of the group that holds the control at index: [first, last).
+    std::pair<std::size_t, std::size_t> groupAround(std::size_t index) const;
+    bool canTakeFocus(std::size_t index) const;
+
+    DLGPROC procedure_;
+    QColor background_;
+    DialogWidget* widget_;
+    std::vector<std::unique_ptr<ControlWindow>> controls_;
+    std::vector<QRect> itemRects_;  // in dialog units, beside each control
+    bool ended_ = false;
+    int result_ = 0;
+    QEventLoop* loop_ = nullptr;
+};
+
+DialogWindow* FindDialogWindow(HWND window);
+
+}  // namespace platform

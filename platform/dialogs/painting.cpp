@@ -1,0 +1,55 @@
+// Painting the dialog from its procedure: BeginPaint hands out a device context over the
+// paint that is under way.
+#include <QPainter>
+#include <QPixmap>
+
+#include "platform/windows/device_context.h"
+#include "platform/dialogs/dialog_window.h"
+#include "platform/windows/icons.h"
+#include "platform/windows/testing.h"
+#include "platform/windows/window_system.h"
+
+HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
+    platform::WindowObject* object = platform::FindWindowObject(window);
+    if (object == nullptr || paint == nullptr) return 0;
+    platform::DialogWindow* dialog = platform::FindDialogWindow(window);
+    QPainter* painter = dialog != nullptr ? dialog->activePainter() : nullptr;
+    const QRect area = object->widget() != nullptr ? object->widget()->rect() : QRect();
+    paint->hdc = platform::OpenDeviceContext(painter, area);
+    paint->fErase = FALSE;
+    paint->rcPaint =
+        RECT{area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
+    return paint->hdc;
+}
+
+BOOL EndPaint(HWND, const PAINTSTRUCT* paint) {
+    if (paint != nullptr) platform::CloseDeviceContext(paint->hdc);
+    return TRUE;
+}
+
+namespace {
+
+struct IconPosition {
+    bool drawn = false;
+    int x = 0;
+    int y = 0;
+};
+
+IconPosition lastIcon;
+
+}  // namespace
+
+BOOL DrawIcon(HDC dc, int x, int y, HICON icon) {
+    platform::DeviceContext* context = platform::FindDeviceContext(dc);
+    const QPixmap* image = platform::FindIconImage(icon);
+    if (context == nullptr || image == nullptr) return FALSE;
+    if (context->painter != nullptr) context->painter->drawPixmap(x, y, *image);
+    lastIcon = {true, x, y};
+    return TRUE;
+}
+
+bool platform::testing::LastIconDrawn(int* x, int* y) {
+    *x = lastIcon.x;
+    *y = lastIcon.y;
+    return lastIcon.drawn;
+}

@@ -1,6 +1,0 @@
-// The program's entry, called once by the process entry with the window system running.
-#pragma once
-
-#include "platform/win_types.h"
-
-int WinMain(HINSTANCE instance, HINSTANCE previousInstance, char* commandLine, int show);

@@ -1,0 +1,16 @@
+// Private profile files: bracketed sections of key=value lines. Sections and keys match
+// without regard to case; other lines and comments are kept; the first write creates the
+// file; every write replaces the file atomically. A bare file name lives in the user's
+// configuration directory ($XDG_CONFIG_HOME, else ~/.config).
+#pragma once
+
+#include "platform/windows/win_types.h"
+
+int GetPrivateProfileString(const char* section, const char* key, const char* defaultValue,
+                            char* buffer, int size, const char* fileName);
+UINT GetPrivateProfileInt(const char* section, const char* key, int defaultValue,
+                          const char* fileName);
+// A null value removes the key; a null key removes the section. CR and LF never reach the
+// file. Answers FALSE when the file could not be written; the old file is then unchanged.
+BOOL WritePrivateProfileString(const char* section, const char* key, const char* value,
+                               const char* fileName);

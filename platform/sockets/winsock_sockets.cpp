@@ -1,0 +1,113 @@
+// Making, using and closing the library's TCP sockets, and asking for their events.
+#include <cerrno>
+
+#include "platform/sockets/net_posix.h"
+#include "platform/sockets/socket_blocking.h"
+#include "platform/sockets/socket_calls.h"
+#include "platform/sockets/socket_errors.h"
+#include "platform/sockets/socket_notify.h"
+#include "platform/windows/window_registry.h"
+#include "platform/sockets/winsock.h"
+
+using platform::sockets::Fail;
+using platform::sockets::Usable;
+
+namespace {
+
+constexpr int IPPROTO_TCP_NUMBER = 6;
+constexpr long KNOWN_EVENTS = FD_READ | FD_WRITE | FD_OOB | FD_ACCEPT | FD_CONNECT | FD_CLOSE;
+constexpr int SHUTDOWN_BOTH = 2;
+
+}  // namespace
+
+SOCKET socket(int family, int type, int protocol) {
+    if (!platform::sockets::Started()) return Fail(WSANOTINITIALISED), INVALID_SOCKET;
+    if (family != AF_INET) return Fail(WSAEAFNOSUPPORT), INVALID_SOCKET;
+    if (type != SOCK_STREAM) return Fail(WSAESOCKTNOSUPPORT), INVALID_SOCKET;
+    if (protocol != 0 && protocol != IPPROTO_TCP_NUMBER) {
+        return Fail(WSAEPROTONOSUPPORT), INVALID_SOCKET;
+    }
+    const int fd = platform::net::OpenStreamSocket();
+    if (fd < 0) return Fail(platform::WinsockErrorOf(-fd)), INVALID_SOCKET;
+    const platform::sockets::Socket* made = platform::sockets::Add(fd);
+    if (made == nullptr) {
+        platform::net::CloseDescriptor(fd);
+        return Fail(WSAEMFILE), INVALID_SOCKET;
+    }
+    return made->handle;
+}
+
+int send(SOCKET s, const char* buffer, int length, int flags) {
+    platform::sockets::Socket* socket = Usable(s);
+    if (socket == nullptr) return SOCKET_ERROR;
+    if (length < 0) return Fail(WSAEINVAL);
+    if (buffer == nullptr && length > 0) return Fail(WSAEFAULT);
+    const long sent = platform::net::Send(socket->fd, buffer, length, flags);
+    if (sent >= 0) return static_cast<int>(sent);
+    if (sent == -EAGAIN) platform::sockets::SendWouldBlock(*socket);
+    // A broken pipe after our own shutdown is our doing, not the peer's.
+    if (sent == -EPIPE && socket->sendsShutDown) return Fail(WSAESHUTDOWN);
+    return Fail(platform::WinsockErrorOf(static_cast<int>(-sent)));
+}
+
+int recv(SOCKET s, char* buffer, int length, int flags) {
+    platform::sockets::Socket* socket = Usable(s);
+    if (socket == nullptr) return SOCKET_ERROR;
+    if (length < 0) return Fail(WSAEINVAL);
+    if (buffer == nullptr && length > 0) return Fail(WSAEFAULT);
+    if (!socket->nonBlocking && length > 0 && platform::net::Peek(socket->fd) == -EAGAIN) {
+        // A receive in blocking mode waits for data in the blocking hook, like a connect.
+        if (platform::blocking::InProgress()) return Fail(WSAEINPROGRESS);
+        platform::blocking::BlockingWait wait(s);
+        wait.finishWhenReadable(socket->fd);
+        if (!wait.run()) return Fail(WSAEINTR);
+        socket = platform::sockets::Find(s);
+        if (socket == nullptr) return Fail(WSAENOTSOCK);
+    }
+    const long received = platform::net::Receive(socket->fd, buffer, length, flags);
+    if (received == 0 && length > 0) socket->endOfDataSeen = true;
+    platform::sockets::ReceiveMade(*socket);
+    if (received >= 0) return static_cast<int>(received);
+    return Fail(platform::WinsockErrorOf(static_cast<int>(-received)));
+}
+
+int shutdown(SOCKET s, int how) {
+    platform::sockets::Socket* socket = Usable(s);
+    if (socket == nullptr) return SOCKET_ERROR;
+    if (how < 0 || how > SHUTDOWN_BOTH) return Fail(WSAEINVAL);
+    const int result = platform::net::Shutdown(socket->fd, how);
+    if (result < 0) return Fail(platform::WinsockErrorOf(-result));
+    if (how != 0) socket->sendsShutDown = true;
+    return 0;
+}
+
+int setsockopt(SOCKET s, int level, int option, const char* value, int length) {
+    if (Usable(s) == nullptr) return SOCKET_ERROR;
+    if (level != SOL_SOCKET) return Fail(WSAEINVAL);
+    if (option != SO_DONTLINGER && option != SO_LINGER) return Fail(WSAENOPROTOOPT);
+    if (value == nullptr || length < 4) return Fail(WSAEFAULT);
+    // Either way the close stays graceful and returns at once: a Linux linger with a time-out
+    // would hold the one thread inside close until the peer had taken every byte.
+    return 0;
+}
+
+int closesocket(SOCKET s) {
+    if (Usable(s) == nullptr) return SOCKET_ERROR;
+    platform::blocking::CancelFor(s);
+    const int fd = platform::sockets::Remove(s);
+    const int closed = platform::net::CloseDescriptor(fd);
+    if (closed < 0) return Fail(platform::WinsockErrorOf(-closed));
+    return 0;
+}
+
+int WSAAsyncSelect(SOCKET s, HWND window, UINT message, long events) {
+    platform::sockets::Socket* socket = Usable(s);
+    if (socket == nullptr) return SOCKET_ERROR;
+    if ((events & ~KNOWN_EVENTS) != 0) return Fail(WSAEINVAL);
+    if (events != 0 && platform::FindWindowObject(window) == nullptr) return Fail(WSAEINVAL);
+    const int result = platform::net::SetNonBlocking(socket->fd, true);
+    if (result < 0) return Fail(platform::WinsockErrorOf(-result));
+    socket->nonBlocking = true;
+    platform::sockets::Select(*socket, window, message, events);
+    return 0;
+}

@@ -1,0 +1,18 @@
+// Posting messages from inside the layer.
+#pragma once
+
+#include <functional>
+
+#include "platform/windows/win_types.h"
+
+namespace platform {
+
+// Posts a message to a window. beforeDelivery, when given, runs just before the message is
+// handled and answers whether it is still to be delivered: a timer uses it to know that its
+// WM_TIMER no longer waits and to drop it once killed, a socket to drop the notices of a
+// closed socket. A message whose window is gone by then is dropped too. Answers false when
+// there is no such window.
+bool PostWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                       std::function<bool()> beforeDelivery);
+
+}  // namespace platform

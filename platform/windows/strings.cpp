@@ -1,0 +1,234 @@
+// Text operations of the window system: formatting into a fixed buffer, and the copy,
+// append, length and caseless comparison of terminated texts.
+#include "platform/windows/strings.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+// Collects the output of one formatting and cuts it at the buffer's end, keeping room for
+// the terminator, so that no directive can ever write past the buffer.
+class BoundedWriter {
+   public:
+    BoundedWriter(char* buffer, std::size_t size) : buffer_(buffer), size_(size) {}
+
+    void put(char c) {
+        if (size_ != 0 && count_ + 1 < size_) buffer_[count_++] = c;
+    }
+    void put(const char* text, std::size_t length) {
+        for (std::size_t i = 0; i < length; ++i) put(text[i]);
+    }
+    void repeat(char c, std::size_t times) {
+        for (std::size_t i = 0; i < times; ++i) put(c);
+    }
+    int finish() {
+        if (size_ != 0) buffer_[count_] = '\0';
+        return static_cast<int>(count_);
+    }
+
+   private:
+    char* buffer_;
+    std::size_t size_;
+    std::size_t count_ = 0;
+};
+
+struct Directive {
+    bool leftAlign = false;
+    bool zeroPad = false;
+    std::size_t width = 0;
+    bool hasPrecision = false;
+    std::size_t precision = 0;
+    bool isLong = false;
+};
+
+// Writes a field of `body` text (after an optional sign) padded to the directive's width.
+void PutField(BoundedWriter& out, const Directive& directive, const char* sign, const char* body,
+              std::size_t bodyLength, std::size_t leadingZeros) {
+    const std::size_t signLength = std::strlen(sign);
+    const std::size_t used = signLength + leadingZeros + bodyLength;
+    const std::size_t padding = directive.width > used ? directive.width - used : 0;
+    if (directive.leftAlign) {
+        out.put(sign, signLength);
+        out.repeat('0', leadingZeros);
+        out.put(body, bodyLength);
+        out.repeat(' ', padding);
+    } else if (directive.zeroPad) {
+        out.put(sign, signLength);
+        out.repeat('0', leadingZeros + padding);
+        out.put(body, bodyLength);
+    } else {
+        out.repeat(' ', padding);
+        out.put(sign, signLength);
+        out.repeat('0', leadingZeros);
+        out.put(body, bodyLength);
+    }
+}
+
+void PutNumber(BoundedWriter& out, Directive directive, bool negative, std::uint32_t magnitude,
+               unsigned base, bool upperCase) {
+    const char* digits = upperCase ? "0123456789ABCDEF" : "0123456789abcdef";
+    char reversed[16];
+    std::size_t length = 0;
+    do {
+        reversed[length++] = digits[magnitude % base];
+        magnitude /= base;
+    } while (magnitude != 0);
+    char body[16];
+    for (std::size_t i = 0; i < length; ++i) body[i] = reversed[length - 1 - i];
+
+    std::size_t leadingZeros = 0;
+    if (directive.hasPrecision) {
+        // A precision asks for a least count of digits, and as with printf it cancels the
+        // zero flag: "%05.3d" pads with blanks.
+        if (directive.precision > length) leadingZeros = directive.precision - length;
+        directive.zeroPad = false;
+    }
+    PutField(out, directive, negative ? "-" : "", body, length, leadingZeros);
+}
+
+void PutText(BoundedWriter& out, Directive directive, const char* text) {
+    if (text == nullptr) text = "(null)";
+    std::size_t length = 0;
+    while (text[length] != '\0' && (!directive.hasPrecision || length < directive.precision))
+        ++length;
+    directive.zeroPad = false;
+    PutField(out, directive, "", text, length, 0);
+}
+
+}  // namespace
+
+int FormatText(char* buffer, std::size_t size, const char* format, const FormatArgument* arguments,
+               std::size_t count) {
+    std::size_t used = 0;
+    const auto next = [&]() -> FormatArgument {
+        return used < count ? arguments[used++] : FormatArgument(0);
+    };
+    BoundedWriter out(buffer, size);
+    if (format == nullptr) return out.finish();
+
+    const char* cursor = format;
+    while (*cursor != '\0') {
+        if (*cursor != '%') {
+            out.put(*cursor++);
+            continue;
+        }
+        const char* start = cursor++;
+        Directive directive;
+        for (;; ++cursor) {
+            if (*cursor == '-')
+                directive.leftAlign = true;
+            else if (*cursor == '0')
+                directive.zeroPad = true;
+            else
+                break;
+        }
+        while (*cursor >= '0' && *cursor <= '9')
+            directive.width = directive.width * 10 + static_cast<std::size_t>(*cursor++ - '0');
+        if (*cursor == '.') {
+            ++cursor;
+            directive.hasPrecision = true;
+            while (*cursor >= '0' && *cursor <= '9')
+                directive.precision =
+                    directive.precision * 10 + static_cast<std::size_t>(*cursor++ - '0');
+        }
+        if (*cursor == 'l') {
+            directive.isLong = true;
+            ++cursor;
+        }
+
+        switch (*cursor) {
+            case 'd':
+            case 'i': {
+                // A short directive looks at the low 16 bits only, a long one at 32.
+                const std::int64_t argument = next().integer;
+                const std::int32_t value = directive.isLong ? static_cast<std::int32_t>(argument)
+                                                            : static_cast<std::int16_t>(argument);
+                const bool negative = value < 0;
+                const std::uint32_t magnitude = negative ? 0u - static_cast<std::uint32_t>(value)
+                                                         : static_cast<std::uint32_t>(value);
+                PutNumber(out, directive, negative, magnitude, 10, false);
+                break;
+            }
+            case 'u':
+            case 'x':
+            case 'X': {
+                const std::int64_t argument = next().integer;
+                const std::uint32_t value = directive.isLong ? static_cast<std::uint32_t>(argument)
+                                                             : static_cast<std::uint16_t>(argument);
+                const unsigned base = *cursor == 'u' ? 10 : 16;
+                PutNumber(out, directive, false, value, base, *cursor == 'X');
+                break;
+            }
+            case 's':
+                PutText(out, directive, next().text);
+                break;
+            case 'c': {
+                const char c = static_cast<char>(next().integer);
+                directive.zeroPad = false;
+                PutField(out, directive, "", &c, 1, 0);
+                break;
+            }
+            case '%':
+                out.put('%');
+                break;
+            default:
+                // An unknown directive is text: copy it as it stands, leaving any argument
+                // untouched. A '%' at the very end is copied too.
+                if (*cursor == '\0') {
+                    out.put(start, static_cast<std::size_t>(cursor - start));
+                    return out.finish();
+                }
+                out.put(start, static_cast<std::size_t>(cursor - start + 1));
+                break;
+        }
+        ++cursor;
+    }
+    return out.finish();
+}
+
+char* lstrcpyn(char* destination, const char* source, std::size_t size) {
+    if (destination == nullptr || size == 0) return destination;
+    std::size_t i = 0;
+    if (source != nullptr)
+        for (; i + 1 < size && source[i] != '\0'; ++i) destination[i] = source[i];
+    destination[i] = '\0';
+    return destination;
+}
+
+char* lstrcatn(char* destination, const char* source, std::size_t size) {
+    if (destination == nullptr || size == 0) return destination;
+    std::size_t length = 0;
+    while (length < size && destination[length] != '\0') ++length;
+    // A destination without a terminator inside its size is cut to fit, never overrun.
+    if (length == size) {
+        destination[size - 1] = '\0';
+        return destination;
+    }
+    lstrcpyn(destination + length, source, size - length);
+    return destination;
+}
+
+int lstrlen(const char* text) {
+    return text == nullptr ? 0 : static_cast<int>(std::strlen(text));
+}
+
+namespace {
+
+unsigned char FoldCase(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte - 'A' + 'a') : byte;
+}
+
+}  // namespace
+
+int lstrcmpi(const char* first, const char* second) {
+    if (first == nullptr) first = "";
+    if (second == nullptr) second = "";
+    for (;; ++first, ++second) {
+        const unsigned char a = FoldCase(*first);
+        const unsigned char b = FoldCase(*second);
+        if (a != b) return a < b ? -1 : 1;
+        if (a == '\0') return 0;
+    }
+}

@@ -1,0 +1,31 @@
+// Window handles: every window (a dialog, each of its controls, a bare message window) is an
+// object registered under a small handle; messages reach it through that handle.
+#pragma once
+
+#include "platform/windows/win_types.h"
+
+class QWidget;
+
+namespace platform {
+
+class WindowObject {
+   public:
+    WindowObject();
+    virtual ~WindowObject();
+    WindowObject(const WindowObject&) = delete;
+    WindowObject& operator=(const WindowObject&) = delete;
+
+    HWND handle() const { return handle_; }
+    // Handles a message sent or posted to this window.
+    virtual LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam) = 0;
+    // The widget that shows this window, or null for a window that shows nothing.
+    virtual QWidget* widget() { return nullptr; }
+
+   private:
+    HWND handle_;
+};
+
+// The window registered under a handle, or null when there is none (any more).
+WindowObject* FindWindowObject(HWND window);
+
+}  // namespace platform
