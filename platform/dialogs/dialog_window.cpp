@@ -11,10 +11,10 @@
 #include <QWidget>
 
 #include "platform/dialogs/control_factory.h"
-#include "platform/windows/device_context.h"
 #include "platform/dialogs/dialog_units.h"
 #include "platform/dialogs/edit_control.h"
 #include "platform/dialogs/pack_look.h"
+#include "platform/windows/device_context.h"
 #include "platform/windows/text_display.h"
 #include "platform/windows/window_system.h"
 

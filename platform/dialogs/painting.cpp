@@ -3,8 +3,8 @@
 #include <QPainter>
 #include <QPixmap>
 
-#include "platform/windows/device_context.h"
 #include "platform/dialogs/dialog_window.h"
+#include "platform/windows/device_context.h"
 #include "platform/windows/icons.h"
 #include "platform/windows/testing.h"
 #include "platform/windows/window_system.h"

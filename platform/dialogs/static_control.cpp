@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/windows/device_context.h"
 #include "platform/dialogs/dialog_units.h"
 #include "platform/dialogs/pack_look.h"
+#include "platform/windows/device_context.h"
 #include "platform/windows/text_display.h"
 #include "platform/windows/window_system.h"
 

@@ -4,10 +4,10 @@
 
 #include <QSocketNotifier>
 
-#include "platform/windows/messages.h"
 #include "platform/sockets/net_posix.h"
 #include "platform/sockets/socket_errors.h"
 #include "platform/sockets/winsock.h"
+#include "platform/windows/messages.h"
 
 namespace platform::sockets {
 namespace {

@@ -6,8 +6,8 @@
 #include "platform/sockets/socket_calls.h"
 #include "platform/sockets/socket_errors.h"
 #include "platform/sockets/socket_notify.h"
-#include "platform/windows/window_registry.h"
 #include "platform/sockets/winsock.h"
+#include "platform/windows/window_registry.h"
 
 using platform::sockets::Fail;
 using platform::sockets::Usable;

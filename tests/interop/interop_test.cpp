@@ -16,9 +16,9 @@
 #include "app/probe_cycle.h"
 #include "app/wendle.h"
 #include "daemons.h"
+#include "platform/sockets/winsock.h"
 #include "platform/windows/testing.h"
 #include "platform/windows/window_system.h"
-#include "platform/sockets/winsock.h"
 #include "probes/probe_connection.h"
 
 namespace {

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "loopback_peers.h"
+#include "platform/sockets/winsock.h"
 #include "platform/windows/testing.h"
 #include "platform/windows/window_registry.h"
 #include "platform/windows/window_system.h"
-#include "platform/sockets/winsock.h"
 
 namespace sockettest {
 
