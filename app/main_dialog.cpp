@@ -9,6 +9,8 @@
 #include "app/probe_cycle.h"
 #include "app/settings.h"
 #include "app/wendle.h"
+#include "platform/dialogs/dialog_calls.h"
+#include "platform/system/beep.h"
 #include "platform/windows/window_system.h"
 #include "probes/probe_connection.h"
 

@@ -8,6 +8,7 @@
 
 #include "app/control_ids.h"
 #include "app/main_dialog.h"
+#include "platform/dialogs/dialog_calls.h"
 #include "platform/windows/strings.h"
 #include "platform/windows/window_system.h"
 #include "probes/probe_connection.h"

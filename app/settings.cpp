@@ -4,6 +4,7 @@
 
 #include "app/control_ids.h"
 #include "app/main_dialog.h"
+#include "platform/dialogs/dialog_calls.h"
 #include "platform/profile/profile.h"
 #include "platform/windows/strings.h"
 #include "platform/windows/window_system.h"

@@ -4,9 +4,9 @@
 
 #include "app/main_dialog.h"
 #include "platform/dialogs/control_pack.h"
+#include "platform/dialogs/dialog_calls.h"
 #include "platform/system/entry.h"
 #include "platform/windows/strings.h"
-#include "platform/windows/window_system.h"
 
 HINSTANCE appInstance;
 WSADATA wsaData;

@@ -6,8 +6,8 @@
 
 #include "app/control_ids.h"
 #include "app/main_dialog.h"
+#include "platform/dialogs/dialog_calls.h"
 #include "platform/windows/strings.h"
-#include "platform/windows/window_system.h"
 #include "probes/error_text.h"
 
 char currentHost[HOST_TEXT_SIZE];

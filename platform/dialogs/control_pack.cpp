@@ -5,7 +5,7 @@
 
 #include "platform/dialogs/dialog_template.h"
 #include "platform/dialogs/dialog_window.h"
-#include "platform/windows/testing.h"
+#include "platform/dialogs/testing.h"
 
 namespace {
 

@@ -1,4 +1,6 @@
 // The dialog calls: ending it, reaching its controls by id, their texts and check states.
+#include "platform/dialogs/dialog_calls.h"
+
 #include <QWidget>
 #include <string>
 

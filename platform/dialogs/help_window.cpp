@@ -3,8 +3,8 @@
 #include <QUrl>
 #include <memory>
 
-#include "platform/windows/testing.h"
-#include "platform/windows/window_system.h"
+#include "platform/dialogs/dialog_calls.h"
+#include "platform/dialogs/testing.h"
 
 namespace {
 

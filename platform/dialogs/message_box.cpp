@@ -2,9 +2,9 @@
 #include <QMessageBox>
 #include <utility>
 
-#include "platform/windows/testing.h"
+#include "platform/dialogs/dialog_calls.h"
+#include "platform/dialogs/testing.h"
 #include "platform/windows/text_display.h"
-#include "platform/windows/window_system.h"
 
 namespace {
 

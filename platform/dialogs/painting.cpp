@@ -3,11 +3,11 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include "platform/dialogs/dialog_calls.h"
 #include "platform/dialogs/dialog_window.h"
+#include "platform/dialogs/testing.h"
 #include "platform/windows/device_context.h"
 #include "platform/windows/icons.h"
-#include "platform/windows/testing.h"
-#include "platform/windows/window_system.h"
 
 HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
     platform::WindowObject* object = platform::FindWindowObject(window);

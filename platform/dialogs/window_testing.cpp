@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "platform/dialogs/dialog_window.h"
-#include "platform/windows/testing.h"
+#include "platform/dialogs/testing.h"
 
 namespace platform::testing {
 namespace {

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "platform/windows/testing.h"
+#include "platform/profile/testing.h"
 
 namespace platform::profile {
 namespace {

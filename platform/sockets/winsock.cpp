@@ -6,7 +6,7 @@
 
 #include "platform/sockets/socket_blocking.h"
 #include "platform/sockets/socket_calls.h"
-#include "platform/windows/testing.h"
+#include "platform/sockets/testing.h"
 
 namespace {
 

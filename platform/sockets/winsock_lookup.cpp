@@ -8,8 +8,8 @@
 #include "platform/sockets/socket_blocking.h"
 #include "platform/sockets/socket_calls.h"
 #include "platform/sockets/socket_errors.h"
+#include "platform/sockets/testing.h"
 #include "platform/sockets/winsock.h"
-#include "platform/windows/testing.h"
 
 using platform::sockets::Fail;
 

@@ -1,8 +1,9 @@
 // The bell: rung on the display, and counted so that a test can hear it.
+#include "platform/system/beep.h"
+
 #include <QApplication>
 
-#include "platform/windows/testing.h"
-#include "platform/windows/window_system.h"
+#include "platform/system/testing.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <utility>
 
-#include "platform/windows/testing.h"
+#include "platform/system/testing.h"
 
 namespace {
 

@@ -1,4 +1,9 @@
 // The main dialog's initialisation and commands.
+#include "platform/dialogs/dialog_calls.h"
+#include "platform/dialogs/testing.h"
+#include "platform/system/testing.h"
+#include "platform/windows/testing.h"
+#include "platform/windows/window_system.h"
 #include "torvin_fixture.h"
 
 namespace apptest {

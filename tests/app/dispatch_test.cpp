@@ -2,6 +2,8 @@
 // due while a probe still waits for its reply does.
 #include <memory>
 
+#include "platform/dialogs/dialog_calls.h"
+#include "platform/system/testing.h"
 #include "torvin_fixture.h"
 
 namespace apptest {

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <cstdlib>
 
+#include "platform/dialogs/testing.h"
+#include "platform/windows/testing.h"
 #include "torvin_fixture.h"
 
 namespace apptest {

@@ -1,6 +1,9 @@
 // The settings file: what opening the dialog loads, what Go and Exit write back.
 #include <set>
 
+#include "platform/dialogs/testing.h"
+#include "platform/windows/testing.h"
+#include "platform/windows/window_system.h"
 #include "torvin_fixture.h"
 
 namespace apptest {

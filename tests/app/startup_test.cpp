@@ -2,7 +2,11 @@
 // dialog, and 0 in every case.
 #include <QTimer>
 
+#include "platform/dialogs/dialog_calls.h"
+#include "platform/dialogs/testing.h"
+#include "platform/sockets/testing.h"
 #include "platform/system/entry.h"
+#include "platform/windows/window_system.h"
 #include "torvin_fixture.h"
 
 namespace apptest {

@@ -2,7 +2,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/dialogs/dialog_calls.h"
 #include "platform/dialogs/dialog_template.h"
+#include "platform/windows/window_system.h"
 #include "torvin_fixture.h"
 
 namespace apptest {

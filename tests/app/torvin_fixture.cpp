@@ -7,6 +7,12 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/dialogs/dialog_calls.h"
+#include "platform/dialogs/testing.h"
+#include "platform/profile/testing.h"
+#include "platform/windows/testing.h"
+#include "platform/windows/window_system.h"
+
 namespace apptest {
 
 namespace {

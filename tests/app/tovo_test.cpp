@@ -1,6 +1,11 @@
 // Tovo probes against a real listener on port 23, and a probe that fails.
 #include <QTimer>
 
+#include "platform/dialogs/dialog_calls.h"
+#include "platform/dialogs/testing.h"
+#include "platform/system/testing.h"
+#include "platform/windows/testing.h"
+#include "platform/windows/window_system.h"
 #include "torvin_fixture.h"
 
 namespace apptest {

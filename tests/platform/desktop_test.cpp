@@ -7,8 +7,11 @@
 #include <string>
 
 #include "platform/dialogs/control_pack.h"
+#include "platform/dialogs/dialog_calls.h"
+#include "platform/dialogs/testing.h"
+#include "platform/system/beep.h"
+#include "platform/system/testing.h"
 #include "platform/windows/device_context.h"
-#include "platform/windows/testing.h"
 #include "platform/windows/window_system.h"
 
 namespace {

@@ -10,9 +10,11 @@
 #include <functional>
 #include <vector>
 
+#include "platform/dialogs/dialog_calls.h"
 #include "platform/dialogs/dialog_units.h"
 #include "platform/dialogs/dialog_window.h"
 #include "platform/dialogs/static_control.h"
+#include "platform/dialogs/testing.h"
 #include "platform/windows/testing.h"
 #include "platform/windows/window_system.h"
 

@@ -1,5 +1,10 @@
 // Opening and closing probe connections against loopback servers, and the failures of an open
 // as the result line shows them.
+#include "platform/dialogs/dialog_calls.h"
+#include "platform/dialogs/testing.h"
+#include "platform/sockets/testing.h"
+#include "platform/windows/testing.h"
+#include "platform/windows/window_system.h"
 #include "probe_fixture.h"
 #include "support/descriptors.h"
 

@@ -11,7 +11,7 @@
 #include "app/control_ids.h"
 #include "app/probe_cycle.h"
 #include "platform/sockets/winsock.h"
-#include "platform/windows/testing.h"
+#include "platform/system/testing.h"
 #include "platform/windows/window_system.h"
 #include "probes/probe_connection.h"
 #include "support/loopback_server.h"

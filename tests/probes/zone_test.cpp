@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/windows/testing.h"
+#include "platform/system/testing.h"
 
 namespace {
 

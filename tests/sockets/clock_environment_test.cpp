@@ -8,7 +8,7 @@
 #include "loopback_peers.h"
 #include "platform/system/clock.h"
 #include "platform/system/environment.h"
-#include "platform/windows/testing.h"
+#include "platform/system/testing.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "platform/sockets/socket_errors.h"
+#include "platform/sockets/testing.h"
 #include "socket_fixture.h"
 
 namespace {

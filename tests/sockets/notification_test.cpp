@@ -4,6 +4,7 @@
 #include <string>
 #include <type_traits>
 
+#include "platform/windows/testing.h"
 #include "socket_fixture.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/profile/profile.h"
-#include "platform/windows/testing.h"
+#include "platform/profile/testing.h"
 
 namespace {
 

@@ -1,0 +1,17 @@
+// Seams for tests: what a test drives or watches in place of a person, a server or the
+// machine. Nothing here is used by the program itself.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+namespace platform::testing {
+
+// How many bells have rung.
+int BeepCount();
+
+// The clock seam: the recorder is given each instant that SetComputerClock would set and
+// answers what SetComputerClock answers (0, or an error number).
+void SetClockRecorder(std::function<int(std::int64_t)> recorder);
+
+}  // namespace platform::testing
