@@ -5,9 +5,13 @@
 #include <QApplication>
 #include <cstdlib>
 
+#include "platform/dialogs/dialog_template.h"
+#include "resources/resources.h"
+
 int main(int argc, char* argv[]) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication application(argc, argv);
+    UseProgramResources(wendleResources);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

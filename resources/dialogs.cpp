@@ -3,7 +3,7 @@
 #include <iterator>
 
 #include "platform/dialogs/dialog_template.h"
-#include "platform/windows/strings.h"
+#include "resources/resources.h"
 
 namespace {
 
@@ -85,7 +85,19 @@ static_assert(torvin.style == 0x90CA0040);
 
 }  // namespace
 
-const DialogTemplate* FindDialogResource(const char* name) {
-    if (name != nullptr && lstrcmpi(name, "Torvin") == 0) return &torvin;
-    return nullptr;
-}
+// The strings live beside the faces they name.
+extern const StringResource stringResources[];
+extern const std::size_t stringResourceCount;
+
+namespace {
+
+constexpr NamedDialogTemplate dialogResources[] = {{"Torvin", &torvin}};
+
+}  // namespace
+
+const ProgramResources wendleResources = {
+    .dialogs = dialogResources,
+    .dialogCount = std::size(dialogResources),
+    .strings = stringResources,
+    .stringCount = stringResourceCount,
+};

@@ -1,25 +1,13 @@
 // The program's string resources: the words on the faces of its bitmap buttons, numbered
 // as the bitmaps are.
+#include <iterator>
+
 #include "platform/dialogs/dialog_template.h"
 
-namespace {
-
-struct StringResource {
-    int id;
-    const char* text;
-};
-
-constexpr StringResource stringResources[] = {
+extern const StringResource stringResources[] = {
     {1200, "Help"},
     {1201, "Go"},
     {1202, "Stop"},
     {1203, "Exit"},
 };
-
-}  // namespace
-
-const char* FindStringResource(int id) {
-    for (const StringResource& resource : stringResources)
-        if (resource.id == id) return resource.text;
-    return nullptr;
-}
+extern const std::size_t stringResourceCount = std::size(stringResources);

@@ -26,9 +26,29 @@ struct DialogTemplate {
     std::size_t itemCount;
 };
 
-// The program's resources, defined in resources/: its dialog templates by name, or null.
-const DialogTemplate* FindDialogResource(const char* name);
+// The program's resources, handed to the dialog manager once by the process entry: its
+// dialog templates by name, and its strings by id (the words of the bitmap buttons' faces are
+// the strings with the numbers of their bitmaps: 1200 "Help", 1201 "Go", ...).
+struct NamedDialogTemplate {
+    const char* name;
+    const DialogTemplate* dialogTemplate;
+};
 
-// The program's string resources by id, or null: the words of the bitmap buttons' faces are
-// the strings with the numbers of their bitmaps (1200 "Help", 1201 "Go", ...).
+struct StringResource {
+    int id;
+    const char* text;
+};
+
+struct ProgramResources {
+    const NamedDialogTemplate* dialogs;
+    std::size_t dialogCount;
+    const StringResource* strings;
+    std::size_t stringCount;
+};
+
+void UseProgramResources(const ProgramResources& resources);
+
+// The dialog template of that name, matched without regard to case, or null.
+const DialogTemplate* FindDialogResource(const char* name);
+// The string resource of that id, or null.
 const char* FindStringResource(int id);

@@ -1,11 +1,14 @@
 // The process entry: brings up the window system and hands over to the program's entry.
 #include <QApplication>
 
+#include "platform/dialogs/dialog_template.h"
 #include "platform/system/entry.h"
+#include "resources/resources.h"
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QApplication::setApplicationName("Wendle16");
+    UseProgramResources(wendleResources);
     char commandLine[] = "";
     constexpr HINSTANCE programInstance = 1;
     return WinMain(programInstance, 0, commandLine, SW_SHOWNORMAL);
