@@ -5,16 +5,16 @@
 
 #include <limits>
 
-#include "app/control_ids.h"
 #include "app/probe_cycle.h"
 #include "app/settings.h"
 #include "app/wendle.h"
 #include "platform/dialogs/dialog_calls.h"
 #include "platform/system/beep.h"
 #include "platform/windows/window_system.h"
+#include "probes/control_ids.h"
+#include "probes/dialog.h"
 #include "probes/probe_connection.h"
 
-HWND mainDialog;
 HICON appIcon;
 UINT timerId;
 short minimizeAt;

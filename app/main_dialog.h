@@ -3,7 +3,6 @@
 
 #include "platform/windows/win_types.h"
 
-extern HWND mainDialog;   // the main dialog, kept at initialisation
 extern HICON appIcon;     // the program icon; 0 if it could not be loaded
 extern UINT timerId;      // what SetTimer answered at the last Go; never set back to 0
 extern short minimizeAt;  // the GoMin field at the last Go

@@ -6,16 +6,14 @@
 #include <charconv>
 #include <limits>
 
-#include "app/control_ids.h"
-#include "app/main_dialog.h"
 #include "platform/dialogs/dialog_calls.h"
 #include "platform/windows/strings.h"
 #include "platform/windows/window_system.h"
+#include "probes/control_ids.h"
+#include "probes/dialog.h"
 #include "probes/probe_connection.h"
 #include "probes/services.h"
 
-std::int32_t sentCount;
-std::int32_t receivedCount;
 std::int32_t secondsOnLine;
 short probeInterval;
 float ratePerSecond;
@@ -36,8 +34,7 @@ constexpr u_short TOVO_PORT = 23;
 constexpr std::int32_t SECONDS_PER_HOUR = 3600;
 constexpr std::int32_t SECONDS_PER_MINUTE = 60;
 
-// Room for any 32-bit count, and for a time on line of any number of hours.
-constexpr int COUNT_TEXT_SIZE = 30;
+// Room for a time on line of any number of hours.
 constexpr int TIME_TEXT_SIZE = 30;
 // Room for the charge of any float: "$", 39 digits, the point and two decimals.
 constexpr int CHARGE_TEXT_SIZE = 48;
@@ -67,12 +64,6 @@ constexpr Service services[] = {
 // Set while a tick's open waits in a blocking call, so that the ticks the wait lets through
 // count their seconds but start no second open.
 bool probeOpening;
-
-void ShowCount(int control, std::int32_t count) {
-    char text[COUNT_TEXT_SIZE];
-    wsprintf(text, "%ld", count);
-    SetDlgItemText(mainDialog, control, text);
-}
 
 void ShowTimeOnLine() {
     const std::int32_t hours = secondsOnLine / SECONDS_PER_HOUR;
@@ -183,11 +174,4 @@ BOOL OpenTovo(const char* host) {
 
 void CloseTovo() {
     ProbeClose(tovoSocket);
-}
-
-void ShowSentCount() {
-    ShowCount(IDC_SENT, sentCount);
-}
-void ShowReceivedCount() {
-    ShowCount(IDC_RECEIVED, receivedCount);
 }

@@ -2,12 +2,13 @@
 // when the dialog opens; Go writes most of them back and Exit writes the rest.
 #include "app/settings.h"
 
-#include "app/control_ids.h"
 #include "app/main_dialog.h"
 #include "platform/dialogs/dialog_calls.h"
 #include "platform/profile/profile.h"
 #include "platform/windows/strings.h"
 #include "platform/windows/window_system.h"
+#include "probes/control_ids.h"
+#include "probes/dialog.h"
 
 namespace {
 

@@ -4,13 +4,13 @@
 #include <filesystem>
 
 #include "allocation_counter.h"
-#include "app/control_ids.h"
 #include "app/main_dialog.h"
 #include "app/probe_cycle.h"
 #include "platform/dialogs/testing.h"
 #include "platform/profile/testing.h"
 #include "platform/windows/strings.h"
 #include "platform/windows/window_system.h"
+#include "probes/control_ids.h"
 #include "probes/error_text.h"
 #include "probes/zone.h"
 

@@ -1,10 +1,9 @@
 // The Finger service (RFC 1288, port 79): the user's name goes out on the connection's write
 // event, and the beginning of the server's answer is shown.
-#include "app/control_ids.h"
-#include "app/main_dialog.h"
-#include "app/probe_cycle.h"
 #include "platform/dialogs/dialog_calls.h"
 #include "platform/windows/strings.h"
+#include "probes/control_ids.h"
+#include "probes/dialog.h"
 #include "probes/error_text.h"
 #include "probes/probe_connection.h"
 #include "probes/services.h"

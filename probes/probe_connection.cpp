@@ -4,10 +4,10 @@
 
 #include <cstring>
 
-#include "app/control_ids.h"
-#include "app/main_dialog.h"
 #include "platform/dialogs/dialog_calls.h"
 #include "platform/windows/strings.h"
+#include "probes/control_ids.h"
+#include "probes/dialog.h"
 #include "probes/error_text.h"
 
 char currentHost[HOST_TEXT_SIZE];

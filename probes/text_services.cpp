@@ -1,11 +1,10 @@
 // The text services: DayTime (RFC 867, port 13), Quote of the Day (RFC 865, port 17) and
 // Active Users (RFC 866, port 11) answer a bare connection with a text, which is shown with
 // the host's name. One read serves all three; the table holds where they differ.
-#include "app/control_ids.h"
-#include "app/main_dialog.h"
-#include "app/probe_cycle.h"
 #include "platform/dialogs/dialog_calls.h"
 #include "platform/windows/strings.h"
+#include "probes/control_ids.h"
+#include "probes/dialog.h"
 #include "probes/error_text.h"
 #include "probes/probe_connection.h"
 #include "probes/services.h"

@@ -2,13 +2,12 @@
 // reply sets the clock under the typed zone and its date is shown.
 #include <cstring>
 
-#include "app/control_ids.h"
-#include "app/main_dialog.h"
-#include "app/probe_cycle.h"
 #include "platform/dialogs/dialog_calls.h"
 #include "platform/system/clock.h"
 #include "platform/system/environment.h"
 #include "platform/windows/strings.h"
+#include "probes/control_ids.h"
+#include "probes/dialog.h"
 #include "probes/error_text.h"
 #include "probes/probe_connection.h"
 #include "probes/services.h"

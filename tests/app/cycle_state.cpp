@@ -3,6 +3,7 @@
 
 #include "app/probe_cycle.h"
 #include "app/wendle.h"
+#include "probes/dialog.h"
 #include "probes/probe_connection.h"
 
 namespace apptest {

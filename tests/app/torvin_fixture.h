@@ -10,11 +10,12 @@
 #include <utility>
 #include <vector>
 
-#include "app/control_ids.h"
 #include "app/main_dialog.h"
 #include "cycle_state.h"
 #include "platform/windows/testing.h"
 #include "platform/windows/window_system.h"
+#include "probes/control_ids.h"
+#include "probes/dialog.h"
 #include "support/loopback_server.h"
 
 namespace apptest {

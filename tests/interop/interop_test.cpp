@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "app/control_ids.h"
 #include "app/main_dialog.h"
 #include "app/probe_cycle.h"
 #include "app/wendle.h"
@@ -23,6 +22,8 @@
 #include "platform/system/testing.h"
 #include "platform/windows/testing.h"
 #include "platform/windows/window_system.h"
+#include "probes/control_ids.h"
+#include "probes/dialog.h"
 #include "probes/probe_connection.h"
 
 namespace {

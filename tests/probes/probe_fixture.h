@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "app/control_ids.h"
-#include "app/probe_cycle.h"
 #include "platform/sockets/winsock.h"
 #include "platform/system/testing.h"
 #include "platform/windows/window_system.h"
+#include "probes/control_ids.h"
+#include "probes/dialog.h"
 #include "probes/probe_connection.h"
 #include "support/loopback_server.h"
 #include "support/probe_dialog.h"

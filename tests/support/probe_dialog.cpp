@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <iterator>
 
-#include "app/control_ids.h"
-#include "app/main_dialog.h"
 #include "platform/dialogs/dialog_calls.h"
 #include "platform/dialogs/dialog_template.h"
 #include "platform/dialogs/testing.h"
 #include "platform/windows/testing.h"
 #include "platform/windows/window_system.h"
+#include "probes/control_ids.h"
+#include "probes/dialog.h"
 #include "probes/probe_connection.h"
 
 namespace testsupport {

@@ -1,4 +1,4 @@
-// The ids of the main dialog's controls and commands.
+// The ids of the main dialog's controls and commands, used by its template and its code.
 #pragma once
 
 inline constexpr int IDC_AUTOSTART = 102;       // Auto start box (hidden)
