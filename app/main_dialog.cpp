@@ -165,12 +165,18 @@ void Stop(HWND dialog) {
 }
 
 void Exit(HWND dialog) {
+    // Exit can run inside a tick whose lookup or connect waits; the dialog can only end once
+    // that tick has returned, so its call is cancelled rather than waited out.
+    if (WSAIsBlocking()) WSACancelBlockingCall();
     KillTimer(dialog, timerId);
     WinHelp(dialog, HELP_FILE, HELP_QUIT, 0);
     if (appIcon != 0) DestroyIcon(appIcon);
     ClosePendingProbes();
     SaveExitSettings();
     EndDialog(dialog, 1);
+    // The program is done with its dialog: the tick that the cancel unwinds finds none, so
+    // its failed open shows nothing and posts no Stop.
+    mainDialog = 0;
 }
 
 // Only the time zone (Time) and the user (Finger) belong to a service.

@@ -1,0 +1,95 @@
+// Ending the dialog while a tick's connect hangs: Exit and the window's Close command cancel
+// the waiting call, so that the tick unwinds and the dialog ends at once, saving what Exit
+// saves; the cancelled open shows nothing and counts nothing.
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include "platform/dialogs/dialog_calls.h"
+#include "platform/dialogs/testing.h"
+#include "platform/system/testing.h"
+#include "platform/windows/testing.h"
+#include "platform/windows/window_system.h"
+#include "torvin_fixture.h"
+
+namespace apptest {
+namespace {
+
+// Without a cancel the connect would wait for minutes; past this the test ends it itself.
+constexpr int RESCUE_MS = 3000;
+constexpr int END_AFTER_MS = 200;
+
+struct EndingCase {
+    const char* name;
+    bool byClose;  // the window's close button rather than the Exit button
+};
+
+void PrintTo(const EndingCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class EndingWhileAConnectHangs : public TorvinTest,
+                                 public ::testing::WithParamInterface<EndingCase> {};
+
+TEST_P(EndingWhileAConnectHangs, CancelsTheOpenAndEndsTheDialogLikeExit) {
+    testsupport::HangingPort hanging(testsupport::TOVO_PORT);
+    ASSERT_TRUE(hanging.ready());
+    WriteSettings("[Default]\nService=DayTime\n");
+    Open();
+    Select(IDC_TIME);
+    SetText(IDC_HOST, "127.0.0.1");
+    SetText(IDC_RATE, "2.5");
+    Select(IDC_TOVO);
+    SetText(IDC_RESULT, "before");
+    SetText(IDC_SENT, "7");
+
+    bool ending = false;
+    QElapsedTimer sinceEnd;
+    QTimer::singleShot(END_AFTER_MS, [&] {
+        ending = true;
+        sinceEnd.start();
+        if (GetParam().byClose) {
+            // What the window's close button does.
+            SendMessage(dialog, WM_CLOSE, 0, 0);
+        } else {
+            PostMessage(dialog, WM_COMMAND, static_cast<WPARAM>(IDC_EXIT), 0);
+        }
+    });
+    bool rescued = false;
+    QTimer::singleShot(RESCUE_MS, [&] {
+        rescued = true;
+        CancelBlockingCall();
+    });
+
+    Command(IDC_GO);
+    KillTimer(dialog, timerId);
+    // The first tick, posted by Go, waits in its connect until the dialog's end cancels it.
+    platform::testing::ProcessMessagesUntil([&] { return ending; }, RESCUE_MS);
+    const qint64 unwoundAfter = sinceEnd.elapsed();
+    platform::testing::ProcessMessages(300);
+
+    ASSERT_TRUE(ending);
+    EXPECT_FALSE(rescued) << "the connect still waited " << unwoundAfter << " ms after the end";
+    int result = 0;
+    EXPECT_TRUE(platform::testing::DialogEnded(dialog, &result));
+    EXPECT_EQ(result, 1);
+    EXPECT_FALSE(IsWindowVisible(dialog)) << "nothing shows the dialog again";
+
+    const Entries entries = Settings();
+    EXPECT_EQ(ValueOf(entries, "Service"), "Tovo");
+    EXPECT_EQ(ValueOf(entries, "Host"), "127.0.0.1");
+    EXPECT_EQ(ValueOf(entries, "Hourly Rate"), "2.5");
+    for (const char* key : {"Interval", "User", "TZ", "Alarm", "GoMin"})
+        EXPECT_EQ(CountOf(entries, key), 1) << key;
+
+    EXPECT_EQ(Text(IDC_RESULT), "before") << "the cancelled open shows nothing";
+    EXPECT_EQ(Text(IDC_SENT), "7");
+    EXPECT_EQ(SentCount(), 0) << "and counts nothing";
+    EXPECT_EQ(platform::testing::BeepCount(), 0) << "no Stop runs after the end";
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, EndingWhileAConnectHangs,
+                         ::testing::Values(EndingCase{"Exit", false}, EndingCase{"Close", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace apptest
