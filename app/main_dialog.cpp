@@ -5,6 +5,7 @@
 
 #include <limits>
 
+#include "app/fields.h"
 #include "app/probe_cycle.h"
 #include "app/settings.h"
 #include "app/wendle.h"
@@ -42,12 +43,6 @@ constexpr int hiddenControls[] = {IDC_RATE,          IDC_RATE_LABEL, IDC_CHARGE,
                                   IDC_CHARGE_LABEL,  IDC_ALARM,      IDC_ALARM_LABEL,
                                   IDC_HITS_ALARM,    IDC_MINIMIZE,   IDC_MINIMIZE_LABEL,
                                   IDC_HITS_MINIMIZE, IDC_AUTOSTART};
-
-// The longest texts Go reads from the interval, minimise, alarm and hourly rate fields.
-constexpr int INTERVAL_CHARS = 19;
-constexpr int MINIMIZE_CHARS = 4;
-constexpr int ALARM_CHARS = 4;
-constexpr int RATE_CHARS = 5;
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
@@ -124,8 +119,8 @@ void Go(HWND dialog) {
     sentCount = 0;
     receivedCount = 0;
 
-    char text[INTERVAL_CHARS + 1];
-    GetDlgItemText(dialog, IDC_INTERVAL, text, INTERVAL_CHARS + 1);
+    char text[LONGEST_FIELD_CHARS + 1];
+    GetDlgItemText(dialog, IDC_INTERVAL, text, FieldChars(IDC_INTERVAL) + 1);
     secondsOnLine = 0;
     probeInterval = ReadNumber(text);
 
@@ -133,15 +128,15 @@ void Go(HWND dialog) {
     // The first tick follows as soon as Go has finished, with the rate set below.
     PostMessage(dialog, WM_TIMER, 0, 0);
 
-    GetDlgItemText(dialog, IDC_MINIMIZE, text, MINIMIZE_CHARS + 1);
+    GetDlgItemText(dialog, IDC_MINIMIZE, text, FieldChars(IDC_MINIMIZE) + 1);
     minimizeAt = ReadNumber(text);
     if (minimizeAt <= 0) ShowWindow(dialog, SW_MINIMIZE);
 
-    GetDlgItemText(dialog, IDC_ALARM, text, ALARM_CHARS + 1);
+    GetDlgItemText(dialog, IDC_ALARM, text, FieldChars(IDC_ALARM) + 1);
     alarmAt = ReadNumber(text);
     if (alarmAt <= 0) alarmAt = 0;
 
-    GetDlgItemText(dialog, IDC_RATE, text, RATE_CHARS + 1);
+    GetDlgItemText(dialog, IDC_RATE, text, FieldChars(IDC_RATE) + 1);
     hourlyRate = ReadRate(text);
     if (hourlyRate > 0) {
         ratePerSecond = hourlyRate / SECONDS_PER_HOUR;

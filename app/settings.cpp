@@ -2,6 +2,9 @@
 // when the dialog opens; Go writes most of them back and Exit writes the rest.
 #include "app/settings.h"
 
+#include <algorithm>
+
+#include "app/fields.h"
 #include "app/main_dialog.h"
 #include "platform/dialogs/dialog_calls.h"
 #include "platform/profile/profile.h"
@@ -18,42 +21,39 @@ constexpr const char* SECTION = "Default";
 // A public time server that answers both the Time and the DayTime service.
 constexpr const char* DEFAULT_HOST = "time.nist.gov";
 
-// The longest value of any text setting, and room for its terminator.
-constexpr int LONGEST_VALUE = 39;
-
 struct FieldSetting {
     const char* key;
-    int field;
-    int chars;  // the longest text read from the file or taken from the field
+    int field;  // its longest text, read from the file or taken from the field, in fieldLengths
     const char* defaultValue;
+    bool savedAtGo;  // Exit saves every one
 };
 
-// In the order they are loaded and saved; the hourly rate comes last because Go does not
-// save it.
+// In the order they are loaded and saved.
 constexpr FieldSetting fieldSettings[] = {
-    {"Host", IDC_HOST, 39, DEFAULT_HOST}, {"Interval", IDC_INTERVAL, 19, "60"},
-    {"User", IDC_USER, 24, " "},          {"TZ", IDC_ZONE, 19, "PST8PST"},
-    {"Alarm", IDC_ALARM, 4, "60"},        {"GoMin", IDC_MINIMIZE, 4, "2"},
-    {"Hourly Rate", IDC_RATE, 5, "0"},
+    {"Host", IDC_HOST, DEFAULT_HOST, true}, {"Interval", IDC_INTERVAL, "60", true},
+    {"User", IDC_USER, " ", true},          {"TZ", IDC_ZONE, "PST8PST", true},
+    {"Alarm", IDC_ALARM, "60", true},       {"GoMin", IDC_MINIMIZE, "2", true},
+    {"Hourly Rate", IDC_RATE, "0", false},
 };
-constexpr int HOURLY_RATE = 6;  // index of "Hourly Rate" above
+static_assert(std::ranges::all_of(fieldSettings,
+                                  [](const FieldSetting& s) { return FieldChars(s.field) > 0; }));
 
 constexpr int SERVICE_CHARS = 24;
 
 // Writes the text that a setting's field holds now, cut to the setting's length.
 void SaveField(const FieldSetting& setting) {
-    char value[LONGEST_VALUE + 1];
-    GetDlgItemText(mainDialog, setting.field, value, setting.chars + 1);
+    char value[LONGEST_FIELD_CHARS + 1];
+    GetDlgItemText(mainDialog, setting.field, value, FieldChars(setting.field) + 1);
     WritePrivateProfileString(SECTION, setting.key, value, SETTINGS_FILE);
 }
 
 }  // namespace
 
 void LoadSettings() {
-    char value[LONGEST_VALUE + 1];
+    char value[LONGEST_FIELD_CHARS + 1];
     for (const FieldSetting& setting : fieldSettings) {
         GetPrivateProfileString(SECTION, setting.key, setting.defaultValue, value,
-                                setting.chars + 1, SETTINGS_FILE);
+                                FieldChars(setting.field) + 1, SETTINGS_FILE);
         SetDlgItemText(mainDialog, setting.field, value);
     }
     SetDlgItemText(mainDialog, IDC_CHARGE, "$0.00");
@@ -74,7 +74,8 @@ void LoadSettings() {
 }
 
 void SaveGoSettings() {
-    for (int i = 0; i < HOURLY_RATE; ++i) SaveField(fieldSettings[i]);
+    for (const FieldSetting& setting : fieldSettings)
+        if (setting.savedAtGo) SaveField(setting);
 
     autoStart = static_cast<WORD>(SendDlgItemMessage(mainDialog, IDC_AUTOSTART, BM_GETCHECK, 0, 0));
     char value[8];
