@@ -18,12 +18,13 @@
 
 HICON appIcon;
 UINT timerId;
-short minimizeAt;
-short alarmAt;
 WORD autoStart;
-float hourlyRate;
 
 namespace {
+
+short minimizeAt;  // the GoMin field at the last Go
+short alarmAt;     // the Alarm field at the last Go, 0 if not above 0
+float hourlyRate;  // the hourly rate field at the last Go, 0 if not above 0
 
 constexpr const char* CAPTION = "Wendle16 v1.9";
 constexpr const char* HELP_FILE = "WENDLE.HLP";

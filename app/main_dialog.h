@@ -3,12 +3,9 @@
 
 #include "platform/windows/win_types.h"
 
-extern HICON appIcon;     // the program icon; 0 if it could not be loaded
-extern UINT timerId;      // what SetTimer answered at the last Go; never set back to 0
-extern short minimizeAt;  // the GoMin field at the last Go
-extern short alarmAt;     // the Alarm field at the last Go, 0 if not above 0
-extern WORD autoStart;    // the Auto start box
-extern float hourlyRate;  // the hourly rate field at the last Go, 0 if not above 0
+extern HICON appIcon;   // the program icon; 0 if it could not be loaded
+extern UINT timerId;    // what SetTimer answered at the last Go; never set back to 0
+extern WORD autoStart;  // the Auto start box
 
 BOOL Torvin(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 

@@ -17,7 +17,6 @@
 std::int32_t secondsOnLine;
 short probeInterval;
 float ratePerSecond;
-float onlineCharge;
 
 WORD dayTimePending;
 WORD timePending;
@@ -25,19 +24,30 @@ WORD quotePending;
 WORD fingerPending;
 WORD usersPending;
 
-SOCKET tovoSocket;
-char probeHost[256];
-
 namespace {
 
 constexpr u_short TOVO_PORT = 23;
 constexpr std::int32_t SECONDS_PER_HOUR = 3600;
 constexpr std::int32_t SECONDS_PER_MINUTE = 60;
 
+float onlineCharge;  // secondsOnLine * ratePerSecond
+
+SOCKET tovoSocket;
+char probeHost[HOST_TEXT_SIZE];  // the host field at the tick that probes
+
 // Room for a time on line of any number of hours.
 constexpr int TIME_TEXT_SIZE = 30;
 // Room for the charge of any float: "$", 39 digits, the point and two decimals.
 constexpr int CHARGE_TEXT_SIZE = 48;
+
+BOOL OpenTovo(const char* host) {
+    tovoSocket = ProbeOpen(host, TOVO_PORT);
+    return tovoSocket == INVALID_SOCKET ? FALSE : TRUE;
+}
+
+void CloseTovo() {
+    ProbeClose(tovoSocket);
+}
 
 using OpenOperation = BOOL (*)(const char* host);
 using Operation = void (*)();
@@ -165,13 +175,4 @@ void ClosePendingProbes() {
         service.close();
         *service.pending = 0;
     }
-}
-
-BOOL OpenTovo(const char* host) {
-    tovoSocket = ProbeOpen(host, TOVO_PORT);
-    return tovoSocket == INVALID_SOCKET ? FALSE : TRUE;
-}
-
-void CloseTovo() {
-    ProbeClose(tovoSocket);
 }

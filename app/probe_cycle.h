@@ -9,7 +9,6 @@
 extern std::int32_t secondsOnLine;  // ticks since the last Go
 extern short probeInterval;         // seconds between probes, from the Interval field at Go
 extern float ratePerSecond;         // online charge per second; 0 means no charge
-extern float onlineCharge;          // secondsOnLine * ratePerSecond
 
 // Pending flags, one per service but Tovo.
 extern WORD dayTimePending;
@@ -18,12 +17,6 @@ extern WORD quotePending;
 extern WORD fingerPending;
 extern WORD usersPending;
 
-extern SOCKET tovoSocket;
-extern char probeHost[256];
-
 void ProbeTick();
 void DispatchSocketNotify(WORD event);
 void ClosePendingProbes();
-
-BOOL OpenTovo(const char* host);
-void CloseTovo();

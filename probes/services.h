@@ -4,8 +4,6 @@
 #include "platform/sockets/winsock.h"
 
 extern SOCKET dayTimeSocket;  // DayTime's and Time's connection; never both at once
-extern SOCKET quoteSocket;
-extern SOCKET usersSocket;
 extern SOCKET fingerSocket;
 
 BOOL OpenTime(const char* host);

@@ -9,10 +9,10 @@
 #include "probes/probe_connection.h"
 #include "probes/services.h"
 
+namespace {
+
 SOCKET quoteSocket = INVALID_SOCKET;
 SOCKET usersSocket = INVALID_SOCKET;
-
-namespace {
 
 constexpr u_short DAYTIME_PORT = 13;
 constexpr u_short QUOTE_PORT = 17;

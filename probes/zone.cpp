@@ -14,7 +14,6 @@ constexpr std::int64_t SECONDS_PER_DAY = 86400;
 constexpr std::int32_t SECONDS_PER_HOUR = 3600;
 constexpr int EPOCH_YEAR = 1970;
 constexpr int EPOCH_WEEKDAY = 4;  // 1 January 1970 was a Thursday
-constexpr int SUNDAY = 0;
 constexpr int APRIL = 4;
 constexpr int OCTOBER = 10;
 constexpr int DAYLIGHT_START_HOUR = 2;
@@ -144,6 +143,8 @@ ZoneSetting ParseZone(const char* text) {
     return zone;
 }
 
+namespace {
+
 bool IsDaylightTime(int year, int dayOfYear, int hour) {
     int month = 0;
     int dayOfMonth = 0;
@@ -159,6 +160,8 @@ bool IsDaylightTime(int year, int dayOfYear, int hour) {
     }
     return month > APRIL && month < OCTOBER;
 }
+
+}  // namespace
 
 LocalTime ToLocalTime(std::int32_t t) {
     const std::int64_t standardSeconds = std::int64_t{t} - zoneSetting.offsetSeconds;

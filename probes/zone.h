@@ -23,7 +23,6 @@ struct LocalTime {
 extern ZoneSetting zoneSetting;  // the zone in force
 
 ZoneSetting ParseZone(const char* text);
-bool IsDaylightTime(int year, int dayOfYear, int hour);
 LocalTime ToLocalTime(std::int32_t t);
 // Sets the clock to calendar time t; answers 0, or the system's error number.
 int SetClock(std::int32_t t);
