@@ -19,7 +19,7 @@ TEST_F(DialogTest, OpensWithItsCaptionDescriptionAndOnlyTheFieldsOfItsService) {
     char caption[64];
     GetWindowText(dialog, caption, sizeof caption);
     EXPECT_STREQ(caption, "Wendle16 v1.9");
-    EXPECT_EQ(Text(IDC_WINSOCK), SocketLibraryDescription());
+    EXPECT_EQ(Text(IDC_WINSOCK), wsaData.szDescription);
 
     const int hidden[] = {IDC_RATE,           IDC_RATE_LABEL,    IDC_CHARGE,     IDC_CHARGE_LABEL,
                           IDC_ALARM,          IDC_ALARM_LABEL,   IDC_HITS_ALARM, IDC_MINIMIZE,

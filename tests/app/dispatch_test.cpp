@@ -33,11 +33,11 @@ class DispatchTest : public TorvinTest {
 TEST_F(DispatchTest, DueTicksWhileAProbeIsPendingOpenNothingAndCountNothing) {
     ASSERT_NO_FATAL_FAILURE(OpenWithSilentDayTimeServer());
     GoByHand();
-    ASSERT_EQ(SentCount(), 1);
-    ASSERT_TRUE(DayTimePending());
+    ASSERT_EQ(sentCount, 1);
+    ASSERT_TRUE(dayTimePending);
 
-    for (int tick = 0; tick < 3; ++tick) Tick();
-    EXPECT_EQ(SentCount(), 1);
+    for (int tick = 0; tick < 3; ++tick) ProbeTick();
+    EXPECT_EQ(sentCount, 1);
     EXPECT_EQ(Text(IDC_SENT), "1");
     EXPECT_EQ(Text(IDC_TIME_ON_LINE), "00:00:04") << "the seconds still count";
     EXPECT_TRUE(silent->waitForAccepted(1));
@@ -47,17 +47,17 @@ TEST_F(DispatchTest, DueTicksWhileAProbeIsPendingOpenNothingAndCountNothing) {
 TEST_F(DispatchTest, ReadEventWithNothingToReadStillEndsTheProbe) {
     ASSERT_NO_FATAL_FAILURE(OpenWithSilentDayTimeServer());
     GoByHand();
-    ASSERT_TRUE(DayTimePending());
+    ASSERT_TRUE(dayTimePending);
 
-    Dispatch(READ_EVENT);
-    EXPECT_FALSE(DayTimePending());
+    DispatchSocketNotify(READ_EVENT);
+    EXPECT_FALSE(dayTimePending);
     EXPECT_EQ(Text(IDC_RESULT), "Reading") << "DayTime keeps Reading when nothing came";
-    EXPECT_EQ(ReceivedCount(), 0);
+    EXPECT_EQ(receivedCount, 0);
     EXPECT_TRUE(silent->waitForFinished(1)) << "the connection was closed";
 
-    Tick();
-    EXPECT_EQ(SentCount(), 2) << "the next due tick opens a new probe";
-    EXPECT_TRUE(DayTimePending());
+    ProbeTick();
+    EXPECT_EQ(sentCount, 2) << "the next due tick opens a new probe";
+    EXPECT_TRUE(dayTimePending);
 }
 
 TEST_F(DispatchTest, EventsNoPendingServiceWantsChangeNothing) {
@@ -68,32 +68,32 @@ TEST_F(DispatchTest, EventsNoPendingServiceWantsChangeNothing) {
     // DayTime has no write operation; Finger, which has, is not pending; close events and
     // unknown codes have no branch.
     for (const unsigned short event : {WRITE_EVENT, CLOSE_EVENT, static_cast<unsigned short>(7)})
-        Dispatch(event);
-    EXPECT_TRUE(DayTimePending());
-    EXPECT_FALSE(FingerPending());
+        DispatchSocketNotify(event);
+    EXPECT_TRUE(dayTimePending);
+    EXPECT_FALSE(fingerPending);
     EXPECT_EQ(Text(IDC_RESULT), "unchanged");
-    EXPECT_EQ(SentCount(), 1);
-    EXPECT_EQ(ReceivedCount(), 0);
+    EXPECT_EQ(sentCount, 1);
+    EXPECT_EQ(receivedCount, 0);
 }
 
 TEST_F(DispatchTest, StopClosesThePendingProbe) {
     ASSERT_NO_FATAL_FAILURE(OpenWithSilentDayTimeServer());
     GoByHand();
-    ASSERT_TRUE(DayTimePending());
+    ASSERT_TRUE(dayTimePending);
 
     Command(IDC_STOP);
-    EXPECT_FALSE(DayTimePending());
+    EXPECT_FALSE(dayTimePending);
     EXPECT_TRUE(silent->waitForFinished(1));
-    Dispatch(READ_EVENT);
-    EXPECT_EQ(ReceivedCount(), 0) << "a late read event finds no probe";
+    DispatchSocketNotify(READ_EVENT);
+    EXPECT_EQ(receivedCount, 0) << "a late read event finds no probe";
 }
 
 TEST_F(DispatchTest, DueTickWithNoServiceSelectedSendsNoProbe) {
     Open();
     SendDlgItemMessage(dialog, IDC_TOVO, BM_SETCHECK, BST_UNCHECKED, 0);
     GoByHand();
-    Tick();
-    EXPECT_EQ(SentCount(), 0);
+    ProbeTick();
+    EXPECT_EQ(sentCount, 0);
     EXPECT_EQ(Text(IDC_TIME_ON_LINE), "00:00:02");
     EXPECT_EQ(platform::testing::BeepCount(), 0) << "no failed open, so no Stop";
 }

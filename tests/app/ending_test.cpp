@@ -57,7 +57,7 @@ TEST_P(EndingWhileAConnectHangs, CancelsTheOpenAndEndsTheDialogLikeExit) {
     bool rescued = false;
     QTimer::singleShot(RESCUE_MS, [&] {
         rescued = true;
-        CancelBlockingCall();
+        if (WSAIsBlocking()) WSACancelBlockingCall();
     });
 
     Command(IDC_GO);
@@ -83,7 +83,7 @@ TEST_P(EndingWhileAConnectHangs, CancelsTheOpenAndEndsTheDialogLikeExit) {
 
     EXPECT_EQ(Text(IDC_RESULT), "before") << "the cancelled open shows nothing";
     EXPECT_EQ(Text(IDC_SENT), "7");
-    EXPECT_EQ(SentCount(), 0) << "and counts nothing";
+    EXPECT_EQ(sentCount, 0) << "and counts nothing";
     EXPECT_EQ(platform::testing::BeepCount(), 0) << "no Stop runs after the end";
 }
 

@@ -139,7 +139,7 @@ TEST_F(ReferenceImage, FailureInRed) {
     Open();
     SetText(IDC_HOST, "127.0.0.1");  // nothing listens on port 23
     GoByHand();
-    ASSERT_TRUE(ResultIsError());
+    ASSERT_TRUE(resultIsError);
     ExpectLooksAsBefore("failure_red");
 }
 

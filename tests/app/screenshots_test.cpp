@@ -30,7 +30,7 @@ TEST_F(Screenshot, Idle) {
 TEST_F(Screenshot, AfterATovoProbe) {
     ASSERT_NO_FATAL_FAILURE(OpenWithTovoListener());
     GoByHand();
-    ASSERT_EQ(SentCount(), 1);
+    ASSERT_EQ(sentCount, 1);
     Save("main_tovo.png");
 }
 
@@ -38,7 +38,7 @@ TEST_F(Screenshot, FailureInRed) {
     Open();
     SetText(IDC_HOST, "127.0.0.1");  // nothing listens on port 23
     GoByHand();
-    ASSERT_TRUE(ResultIsError());
+    ASSERT_TRUE(resultIsError);
     Save("main_failure.png");
 }
 

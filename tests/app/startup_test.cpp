@@ -52,7 +52,7 @@ TEST_P(Startup, ShowsTheFailureThenRunsTheDialogUntilExitAndAnswersZero) {
     EXPECT_EQ(WinMain(1, 0, commandLine, SW_MINIMIZE), 0);
     EXPECT_EQ(boxes, GetParam().boxes);
     EXPECT_TRUE(boxBeforeDialog);
-    EXPECT_EQ(description, SocketLibraryDescription());
+    EXPECT_EQ(description, wsaData.szDescription);
     if (GetParam().startupError == 0) {
         EXPECT_NE(description, "");
     }

@@ -25,11 +25,11 @@ TEST_P(DueTest, ProbesGoOutOnTheFirstTickAndAtMultiplesOfTheInterval) {
 
     std::vector<int> probeSeconds;
     GoByHand();  // the first tick
-    if (SentCount() == 1) probeSeconds.push_back(1);
+    if (sentCount == 1) probeSeconds.push_back(1);
     for (int second = 2; second <= GetParam().ticks; ++second) {
-        const std::int32_t before = SentCount();
-        Tick();
-        if (SentCount() != before) probeSeconds.push_back(second);
+        const std::int32_t before = sentCount;
+        ProbeTick();
+        if (sentCount != before) probeSeconds.push_back(second);
     }
     EXPECT_EQ(probeSeconds, GetParam().probeSeconds);
     EXPECT_EQ(platform::testing::BeepCount(), 0) << "no probe may fail";
@@ -65,11 +65,11 @@ TEST_P(DisplayTest, TimeOnLineAndChargeFollowTheSecondsCounted) {
     // No service selected: the ticks count and show, and send nothing.
     SendDlgItemMessage(dialog, IDC_TOVO, BM_SETCHECK, BST_UNCHECKED, 0);
     GoByHand();
-    SetSecondsOnLine(GetParam().seconds - 1);
-    Tick();
+    secondsOnLine = GetParam().seconds - 1;
+    ProbeTick();
     EXPECT_EQ(Text(IDC_TIME_ON_LINE), GetParam().timeOnLine);
     EXPECT_EQ(Text(IDC_CHARGE), GetParam().charge);
-    EXPECT_EQ(SentCount(), 0);
+    EXPECT_EQ(sentCount, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(

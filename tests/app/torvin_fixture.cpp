@@ -45,13 +45,14 @@ std::string ValueOf(const Entries& entries, const std::string& key) {
 void TorvinTest::SetUp() {
     ASSERT_TRUE(directory.isValid());
     platform::testing::SetProfileDirectory(directory.path().toStdString());
-    StartSocketLibrary();
+    // Into the program's own record, as the entry starts it.
+    WSAStartup(0x0101, &wsaData);
 }
 
 void TorvinTest::TearDown() {
     if (dialog != 0) platform::testing::DestroyDialog(dialog);
     platform::testing::SetProfileDirectory("");
-    StopSocketLibrary();
+    WSACleanup();
 }
 
 void TorvinTest::WriteSettings(const std::string& text) const {

@@ -11,11 +11,13 @@
 #include <vector>
 
 #include "app/main_dialog.h"
-#include "cycle_state.h"
+#include "app/probe_cycle.h"
+#include "app/wendle.h"
 #include "platform/windows/testing.h"
 #include "platform/windows/window_system.h"
 #include "probes/control_ids.h"
 #include "probes/dialog.h"
+#include "probes/probe_connection.h"
 #include "support/loopback_server.h"
 
 namespace apptest {

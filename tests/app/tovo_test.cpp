@@ -21,12 +21,12 @@ TEST_F(TovoTest, SentAndReceivedShowTheSameNumberAfterEveryProbe) {
     SetText(IDC_INTERVAL, "1");
     GoByHand();
     for (int probe = 1; probe <= 3; ++probe) {
-        if (probe > 1) Tick();
+        if (probe > 1) ProbeTick();
         const std::string count = std::to_string(probe);
         EXPECT_EQ(Text(IDC_SENT), count);
         EXPECT_EQ(Text(IDC_RECEIVED), count);
-        EXPECT_EQ(SentCount(), probe);
-        EXPECT_EQ(ReceivedCount(), 0) << "a Tovo probe receives nothing";
+        EXPECT_EQ(sentCount, probe);
+        EXPECT_EQ(receivedCount, 0) << "a Tovo probe receives nothing";
     }
     EXPECT_TRUE(tovoListener->waitForAccepted(3));
     EXPECT_EQ(platform::testing::BeepCount(), 0);
@@ -40,7 +40,7 @@ TEST_F(TovoTest, SecondGoKeepsShowingTheLastRunsCountsUntilTheyChange) {
 
     SendDlgItemMessage(dialog, IDC_TOVO, BM_SETCHECK, BST_UNCHECKED, 0);  // no probes now
     GoByHand();
-    EXPECT_EQ(SentCount(), 0) << "Go resets the counter";
+    EXPECT_EQ(sentCount, 0) << "Go resets the counter";
     EXPECT_EQ(Text(IDC_SENT), "1") << "but leaves its text";
     EXPECT_EQ(Text(IDC_RECEIVED), "1");
     EXPECT_EQ(Text(IDC_TIME_ON_LINE), "00:00:01") << "the first tick starts from 0 again";
@@ -53,9 +53,9 @@ TEST_F(TovoTest, RefusedConnectionStopsOnceAndShowsTheReasonInRed) {
     platform::testing::ProcessMessages(500);
 
     EXPECT_EQ(platform::testing::BeepCount(), 1) << "one posted Stop, one beep";
-    EXPECT_EQ(SentCount(), 0);
+    EXPECT_EQ(sentCount, 0);
     EXPECT_EQ(Text(IDC_SENT), "0");
-    EXPECT_TRUE(ResultIsError());
+    EXPECT_TRUE(resultIsError);
     EXPECT_NE(Text(IDC_RESULT).find("Couldn't connect socket"), std::string::npos)
         << Text(IDC_RESULT);
     EXPECT_EQ(platform::testing::LastTextColour(GetDlgItem(dialog, IDC_RESULT)), RED);
@@ -86,9 +86,9 @@ TEST_F(TovoTest, TickDueWhileAnOpenWaitsCountsItsSecondButSendsNothing) {
     bool waited = false;
     QTimer::singleShot(100, [&] { PostMessage(dialog, WM_TIMER, 1, 0); });
     QTimer::singleShot(400, [&] {
-        secondsDuringWait = SecondsOnLine();
+        secondsDuringWait = secondsOnLine;
         waited = true;
-        CancelBlockingCall();
+        if (WSAIsBlocking()) WSACancelBlockingCall();
     });
     GoByHand();
     platform::testing::ProcessMessagesUntil([&] { return waited; }, 3000);
@@ -97,7 +97,7 @@ TEST_F(TovoTest, TickDueWhileAnOpenWaitsCountsItsSecondButSendsNothing) {
     ASSERT_TRUE(waited);
     EXPECT_EQ(secondsDuringWait, 2) << "the nested tick counts its second";
     EXPECT_EQ(Text(IDC_TIME_ON_LINE), "00:00:02");
-    EXPECT_EQ(SentCount(), 0);
+    EXPECT_EQ(sentCount, 0);
     EXPECT_EQ(platform::testing::BeepCount(), 1) << "only the cancelled open stops the cycle";
     EXPECT_NE(Text(IDC_RESULT).find("Couldn't connect socket"), std::string::npos)
         << Text(IDC_RESULT);
@@ -106,10 +106,10 @@ TEST_F(TovoTest, TickDueWhileAnOpenWaitsCountsItsSecondButSendsNothing) {
 TEST_F(TovoTest, ResultLineIsBlueForAResultAndRedForAFailure) {
     Open();
     const HWND resultLine = GetDlgItem(dialog, IDC_RESULT);
-    ShowResultText("Time from here: now", false);
+    ShowResult("Time from here: now", FALSE);
     platform::testing::ProcessMessages(200);
     EXPECT_EQ(platform::testing::LastTextColour(resultLine), BLUE);
-    ShowResultText("Had to Stop", true);
+    ShowResult("Had to Stop", TRUE);
     platform::testing::ProcessMessages(200);
     EXPECT_EQ(platform::testing::LastTextColour(resultLine), RED);
 }
