@@ -175,10 +175,7 @@ class FaceButton : public QAbstractButton {
 BitmapButton::BitmapButton(HWND dialog, const DialogItemTemplate& item, QWidget* parent)
     : ControlWindow(dialog, item) {
     auto* button = new FaceButton(id(), parent);
-    const HWND self = handle();
-    const int commandId = id();
-    QObject::connect(button, &QAbstractButton::clicked,
-                     [dialog, self, commandId] { SendCommand(dialog, commandId, self); });
+    CommandOnClick(button, *this);
     setWidget(button);
     showText();
 }

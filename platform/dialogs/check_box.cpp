@@ -43,10 +43,7 @@ CheckBox::CheckBox(HWND dialog, const DialogItemTemplate& item, QWidget* parent,
     : CheckableButton(dialog, item) {
     const QString label = DecodeWindowText(text_);
     QCheckBox* box = packLook ? new PackCheckBox(label, parent) : new QCheckBox(label, parent);
-    const HWND self = handle();
-    const int commandId = id();
-    QObject::connect(box, &QAbstractButton::clicked,
-                     [dialog, self, commandId] { SendCommand(dialog, commandId, self); });
+    CommandOnClick(box, *this);
     setWidget(box);
 }
 

@@ -1,6 +1,8 @@
 // What every control answers: its check state and its text.
 #include "platform/dialogs/control_window.h"
 
+#include <QAbstractButton>
+
 #include "platform/windows/window_system.h"
 
 namespace platform {
@@ -38,6 +40,14 @@ ControlWindow* FindControlWindow(HWND window) {
 
 void SendCommand(HWND dialog, int id, HWND control) {
     SendMessage(dialog, WM_COMMAND, static_cast<WPARAM>(id), MAKELONG(control, 0));
+}
+
+void CommandOnClick(QAbstractButton* button, const ControlWindow& control) {
+    const HWND dialog = control.dialog();
+    const HWND self = control.handle();
+    const int commandId = control.id();
+    QObject::connect(button, &QAbstractButton::clicked,
+                     [dialog, self, commandId] { SendCommand(dialog, commandId, self); });
 }
 
 }  // namespace platform

@@ -11,6 +11,8 @@
 #include "platform/dialogs/dialog_template.h"
 #include "platform/windows/window_registry.h"
 
+class QAbstractButton;
+
 namespace platform {
 
 class ControlWindow : public WindowObject {
@@ -21,6 +23,7 @@ class ControlWindow : public WindowObject {
     HWND dialog() const { return dialog_; }
     DWORD style() const { return style_; }
     WORD ownStyle() const { return static_cast<WORD>(style_ & 0xFFFF); }
+    bool hasStyle(DWORD flag) const { return (style_ & flag) != 0; }
     QWidget* widget() override { return widget_; }
 
     LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -54,5 +57,7 @@ ControlWindow* FindControlWindow(HWND window);
 
 // Tells the dialog that a control was clicked: WM_COMMAND with the control's id.
 void SendCommand(HWND dialog, int id, HWND control);
+// Sends the control's command to its dialog whenever the button is clicked.
+void CommandOnClick(QAbstractButton* button, const ControlWindow& control);
 
 }  // namespace platform

@@ -14,6 +14,7 @@
 #include "platform/dialogs/dialog_units.h"
 #include "platform/dialogs/edit_control.h"
 #include "platform/dialogs/pack_look.h"
+#include "platform/dialogs/radio_button.h"
 #include "platform/windows/device_context.h"
 #include "platform/windows/text_display.h"
 #include "platform/windows/window_system.h"
@@ -104,10 +105,6 @@ Qt::WindowFlags DialogFlags(DWORD style) {
     return flags;
 }
 
-bool HasStyle(const ControlWindow& control, DWORD flag) {
-    return (control.style() & flag) != 0;
-}
-
 }  // namespace
 
 DialogWindow::DialogWindow(const DialogTemplate& dialogTemplate, DLGPROC procedure)
@@ -130,6 +127,7 @@ DialogWindow::DialogWindow(const DialogTemplate& dialogTemplate, DLGPROC procedu
     widget_->move(frame.topLeft());
     createControls(dialogTemplate);
     labelEditFields();
+    wireRadioGroups();
 }
 
 DialogWindow::~DialogWindow() {
@@ -148,17 +146,34 @@ void DialogWindow::createControls(const DialogTemplate& dialogTemplate) {
         auto control = CreateControl(handle(), item, widget_);
         QWidget* shown = control->widget();
         control->place(DialogUnitsToPixels(units, item.x, item.y, item.cx, item.cy));
-        shown->setEnabled(!HasStyle(*control, WS_DISABLED));
-        if (HasStyle(*control, WS_TABSTOP)) {
+        shown->setEnabled(!control->hasStyle(WS_DISABLED));
+        if (control->hasStyle(WS_TABSTOP)) {
             shown->setFocusPolicy(Qt::StrongFocus);
             if (previousStop != nullptr) QWidget::setTabOrder(previousStop, shown);
             previousStop = shown;
         } else if (shown->focusPolicy() != Qt::NoFocus) {
             shown->setFocusPolicy(Qt::ClickFocus);
         }
-        shown->setVisible(HasStyle(*control, WS_VISIBLE));
+        shown->setVisible(control->hasStyle(WS_VISIBLE));
         itemRects_.emplace_back(item.x, item.y, item.cx, item.cy);
         controls_.push_back(std::move(control));
+    }
+}
+
+void DialogWindow::wireRadioGroups() {
+    const HWND dialog = handle();
+    for (const auto& control : controls_) {
+        auto* radio = dynamic_cast<RadioButton*>(control.get());
+        if (radio == nullptr) continue;
+        const HWND self = radio->handle();
+        radio->joinGroup(
+            [dialog, self] {
+                if (DialogWindow* owner = FindDialogWindow(dialog)) owner->checkInGroup(self);
+            },
+            [dialog, self](bool forward) {
+                if (DialogWindow* owner = FindDialogWindow(dialog))
+                    owner->moveInGroup(self, forward);
+            });
     }
 }
 
@@ -190,8 +205,8 @@ void DialogWindow::labelEditFields() {
 void DialogWindow::start() {
     HWND firstStop = 0;
     for (const auto& control : controls_) {
-        if (HasStyle(*control, WS_TABSTOP) && control->widget()->isEnabled() &&
-            HasStyle(*control, WS_VISIBLE)) {
+        if (control->hasStyle(WS_TABSTOP) && control->widget()->isEnabled() &&
+            control->hasStyle(WS_VISIBLE)) {
             firstStop = control->handle();
             break;
         }
@@ -258,76 +273,6 @@ ControlWindow* DialogWindow::control(int id) const {
 ControlWindow* DialogWindow::controlShownBy(const QWidget* shown) const {
     for (const auto& control : controls_) {
         if (control->widget() == shown) return control.get();
-    }
-    return nullptr;
-}
-
-std::size_t DialogWindow::indexOf(HWND control) const {
-    std::size_t index = 0;
-    while (index < controls_.size() && controls_[index]->handle() != control) ++index;
-    return index;
-}
-
-std::pair<std::size_t, std::size_t> DialogWindow::groupAround(std::size_t index) const {
-    std::size_t first = index;
-    while (first > 0 && !HasStyle(*controls_[first], WS_GROUP)) --first;
-    std::size_t last = index + 1;
-    while (last < controls_.size() && !HasStyle(*controls_[last], WS_GROUP)) ++last;
-    return {first, last};
-}
-
-bool DialogWindow::canTakeFocus(std::size_t index) const {
-    const QWidget* shown = controls_[index]->widget();
-    return shown != nullptr && !shown->isHidden() && shown->isEnabled() &&
-           shown->focusPolicy() != Qt::NoFocus;
-}
-
-void DialogWindow::checkInGroup(HWND radio) {
-    const std::size_t index = indexOf(radio);
-    if (index == controls_.size()) return;
-    const auto [first, last] = groupAround(index);
-    for (std::size_t i = first; i < last; ++i) {
-        if (controls_[i]->isRadioButton()) {
-            controls_[i]->setCheckState(i == index ? BST_CHECKED : BST_UNCHECKED);
-        }
-    }
-}
-
-ControlWindow* DialogWindow::nextInGroup(HWND from, bool forward) const {
-    const std::size_t index = indexOf(from);
-    if (index == controls_.size()) return nullptr;
-    const auto [first, last] = groupAround(index);
-    const std::size_t size = last - first;
-    for (std::size_t step = 1; step <= size; ++step) {
-        const std::size_t offset = forward ? step : size - step;
-        const std::size_t i = first + (index - first + offset) % size;
-        if (canTakeFocus(i)) return controls_[i].get();
-    }
-    return nullptr;
-}
-
-ControlWindow* DialogWindow::nextTabStop(HWND from, bool forward) const {
-    const std::size_t count = controls_.size();
-    if (count == 0) return nullptr;
-    const std::size_t index = indexOf(from);
-    const bool known = index < count;
-    const auto [groupFirst, groupLast] = known ? groupAround(index) : std::pair{count, count};
-    const bool leavingRadios = known && controls_[index]->isRadioButton();
-    for (std::size_t step = 1; step <= count; ++step) {
-        const std::size_t start = known ? index : (forward ? count - 1 : 0);
-        const std::size_t i = (start + (forward ? step : count - step)) % count;
-        if (!HasStyle(*controls_[i], WS_TABSTOP) || !canTakeFocus(i)) continue;
-        if (!controls_[i]->isRadioButton()) return controls_[i].get();
-        if (leavingRadios && i >= groupFirst && i < groupLast) continue;
-        // Into a group of radio buttons: at its checked one, if that can take the focus.
-        const auto [first, last] = groupAround(i);
-        for (std::size_t r = first; r < last; ++r) {
-            if (controls_[r]->isRadioButton() && controls_[r]->checkState() == BST_CHECKED &&
-                canTakeFocus(r)) {
-                return controls_[r].get();
-            }
-        }
-        return controls_[i].get();
     }
     return nullptr;
 }

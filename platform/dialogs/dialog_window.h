@@ -40,6 +40,9 @@ class DialogWindow : public WindowObject {
     // The next control of the group after (or before) the given one that can take the
     // focus, going round within the group; null if there is none.
     ControlWindow* nextInGroup(HWND from, bool forward) const;
+    // What the arrow keys do on a radio button: the focus goes to the next control of the
+    // group that can take it, and a radio button there is clicked.
+    void moveInGroup(HWND from, bool forward);
     // Where Tab (or Shift+Tab) goes from the given control: the next tab stop, a group of
     // radio buttons counting as one stop, entered at its checked button.
     ControlWindow* nextTabStop(HWND from, bool forward) const;
@@ -50,6 +53,7 @@ class DialogWindow : public WindowObject {
    private:
     void createControls(const DialogTemplate& dialogTemplate);
     void labelEditFields();
+    void wireRadioGroups();
     std::size_t indexOf(HWND control) const;
     // The controls of the group that holds the control at index: [first, last).
     std::pair<std::size_t, std::size_t> groupAround(std::size_t index) const;

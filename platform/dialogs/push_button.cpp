@@ -29,10 +29,7 @@ PushButton::PushButton(HWND dialog, const DialogItemTemplate& item, QWidget* par
     : ControlWindow(dialog, item) {
     auto* button = new Button(DecodeWindowText(text_), parent);
     button->setAutoDefault(false);
-    const HWND self = handle();
-    const int commandId = id();
-    QObject::connect(button, &QAbstractButton::clicked,
-                     [dialog, self, commandId] { SendCommand(dialog, commandId, self); });
+    CommandOnClick(button, *this);
     setWidget(button);
 }
 

@@ -1,5 +1,5 @@
 // Groups are the dialog's business (they run from one WS_GROUP control to the next), so the
-// widget is not auto-exclusive: the dialog unchecks the others.
+// widget is not auto-exclusive: the dialog unchecks the others and moves through the group.
 #include "platform/dialogs/radio_button.h"
 
 #include <QApplication>
@@ -8,8 +8,8 @@
 #include <QRadioButton>
 #include <QStyleOptionButton>
 #include <QStylePainter>
+#include <utility>
 
-#include "platform/dialogs/dialog_window.h"
 #include "platform/dialogs/pack_look.h"
 #include "platform/windows/text_display.h"
 
@@ -40,12 +40,14 @@ QStyle* RadioStyle() {
 
 class AutoRadio : public QRadioButton {
    public:
-    AutoRadio(HWND dialog, HWND self, const QString& text, QWidget* parent)
-        : QRadioButton(text, parent), dialog_(dialog), self_(self) {}
+    AutoRadio(const QString& text, QWidget* parent) : QRadioButton(text, parent) {}
+
+    // Set by the dialog, which keeps the groups.
+    std::function<void()> checkAlone;
+    std::function<void(bool forward)> moveInGroup;
 
    protected:
-    // The arrows move through the group as the dialog manager moves: the next radio button
-    // that can take the focus gets it and is clicked, so it is checked and tells the dialog.
+    // The arrows move through the group, as the dialog decides.
     void keyPressEvent(QKeyEvent* event) override {
         bool forward = false;
         switch (event->key()) {
@@ -56,7 +58,7 @@ class AutoRadio : public QRadioButton {
             case Qt::Key_Left:
             case Qt::Key_Up:
                 if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) break;
-                moveInGroup(forward);
+                if (moveInGroup) moveInGroup(forward);
                 return;
             default:
                 break;
@@ -85,37 +87,30 @@ class AutoRadio : public QRadioButton {
         DrawPackText(painter, area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, label,
                      false);
     }
-
-   private:
-    void moveInGroup(bool forward) {
-        DialogWindow* owner = FindDialogWindow(dialog_);
-        ControlWindow* next = owner != nullptr ? owner->nextInGroup(self_, forward) : nullptr;
-        if (next == nullptr || next->handle() == self_) return;
-        next->widget()->setFocus(Qt::OtherFocusReason);
-        if (auto* radio = qobject_cast<QRadioButton*>(next->widget());
-            radio != nullptr && next->isRadioButton()) {
-            radio->click();
-        }
-    }
-
-    HWND dialog_;
-    HWND self_;
 };
 
 }  // namespace
 
 RadioButton::RadioButton(HWND dialog, const DialogItemTemplate& item, QWidget* parent)
     : CheckableButton(dialog, item) {
-    const HWND self = handle();
-    auto* button = new AutoRadio(dialog, self, DecodeWindowText(text_), parent);
+    auto* button = new AutoRadio(DecodeWindowText(text_), parent);
     button->setAutoExclusive(false);
     button->setStyle(RadioStyle());
+    const HWND self = handle();
     const int commandId = id();
-    QObject::connect(button, &QAbstractButton::clicked, [dialog, self, commandId] {
-        if (DialogWindow* owner = FindDialogWindow(dialog)) owner->checkInGroup(self);
+    QObject::connect(button, &QAbstractButton::clicked, button, [button, dialog, self, commandId] {
+        if (button->checkAlone) button->checkAlone();
         SendCommand(dialog, commandId, self);
     });
     setWidget(button);
+}
+
+void RadioButton::joinGroup(std::function<void()> checkAlone,
+                            std::function<void(bool forward)> moveInGroup) {
+    if (auto* button = dynamic_cast<AutoRadio*>(widget())) {
+        button->checkAlone = std::move(checkAlone);
+        button->moveInGroup = std::move(moveInGroup);
+    }
 }
 
 }  // namespace platform
