@@ -25,10 +25,6 @@ LRESULT ControlWindow::handleMessage(UINT message, WPARAM wParam, LPARAM) {
     }
 }
 
-void ControlWindow::place(const QRect& rect) {
-    if (widget_ != nullptr) widget_->setGeometry(rect);
-}
-
 void ControlWindow::setText(std::string_view bytes) {
     text_.assign(bytes);
     showText();

@@ -34,8 +34,6 @@ class ControlWindow : public WindowObject {
     virtual WPARAM checkState() const { return BST_UNCHECKED; }
     virtual void setCheckState(WPARAM) {}
     virtual bool isRadioButton() const { return false; }
-    // Puts the control at a rectangle of its dialog, in pixels.
-    virtual void place(const QRect& rect);
 
     // The colour the control drew its text in last, if it has drawn.
     std::optional<COLORREF> lastTextColour;

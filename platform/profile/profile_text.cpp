@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "platform/windows/fold_case.h"
+
 namespace platform::profile {
 namespace {
 
@@ -16,10 +18,6 @@ std::string_view Trim(std::string_view text) {
     while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
     while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
     return text;
-}
-
-char FoldCase(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 bool SameName(std::string_view first, std::string_view second) {

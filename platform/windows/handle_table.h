@@ -22,6 +22,7 @@ class HandleTable {
     }
 
     bool remove(Handle handle) { return objects_.erase(handle) != 0; }
+    std::size_t size() const { return objects_.size(); }
 
     Object* find(Handle handle) {
         const auto found = objects_.find(handle);

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/windows/fold_case.h"
+
 namespace {
 
 // Collects the output of one formatting and cuts it at the buffer's end, keeping room for
@@ -213,21 +215,12 @@ int lstrlen(const char* text) {
     return text == nullptr ? 0 : static_cast<int>(std::strlen(text));
 }
 
-namespace {
-
-unsigned char FoldCase(char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte - 'A' + 'a') : byte;
-}
-
-}  // namespace
-
 int lstrcmpi(const char* first, const char* second) {
     if (first == nullptr) first = "";
     if (second == nullptr) second = "";
     for (;; ++first, ++second) {
-        const unsigned char a = FoldCase(*first);
-        const unsigned char b = FoldCase(*second);
+        const unsigned char a = platform::FoldCase(*first);
+        const unsigned char b = platform::FoldCase(*second);
         if (a != b) return a < b ? -1 : 1;
         if (a == '\0') return 0;
     }

@@ -3,7 +3,6 @@
 #include <QScreen>
 #include <QWidget>
 
-#include "platform/dialogs/control_window.h"
 #include "platform/windows/window_registry.h"
 #include "platform/windows/window_system.h"
 
@@ -110,10 +109,8 @@ BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint) 
                            height - (frame.height() - widget->height()));
         if (client != widget->size() && client.isValid()) widget->setFixedSize(client);
         widget->move(x, y);
-    } else if (platform::ControlWindow* control = platform::FindControlWindow(window)) {
-        control->place(QRect(x, y, width, height));
     } else {
-        widget->setGeometry(x, y, width, height);
+        platform::FindWindowObject(window)->place(QRect(x, y, width, height));
     }
     if (repaint != FALSE) widget->update();
     return TRUE;

@@ -1,6 +1,8 @@
 // The table of window handles.
 #include "platform/windows/window_registry.h"
 
+#include <QWidget>
+
 #include "platform/windows/handle_table.h"
 
 namespace platform {
@@ -17,6 +19,10 @@ WindowObject::WindowObject() : handle_(windows().add(this)) {}
 
 WindowObject::~WindowObject() {
     windows().remove(handle_);
+}
+
+void WindowObject::place(const QRect& rect) {
+    if (QWidget* shown = widget()) shown->setGeometry(rect);
 }
 
 WindowObject* FindWindowObject(HWND window) {

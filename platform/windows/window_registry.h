@@ -4,6 +4,7 @@
 
 #include "platform/windows/win_types.h"
 
+class QRect;
 class QWidget;
 
 namespace platform {
@@ -20,6 +21,8 @@ class WindowObject {
     virtual LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam) = 0;
     // The widget that shows this window, or null for a window that shows nothing.
     virtual QWidget* widget() { return nullptr; }
+    // Puts a child window at a rectangle of its parent, in pixels.
+    virtual void place(const QRect& rect);
 
    private:
     HWND handle_;
