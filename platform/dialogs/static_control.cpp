@@ -47,10 +47,6 @@ class StaticText : public QLabel {
         QAccessible::updateAccessibility(&nameChanged);
         QAccessibleValueChangeEvent valueChanged(this, text());
         QAccessible::updateAccessibility(&valueChanged);
-        if (auto* control = dynamic_cast<StaticControl*>(FindControlWindow(control_))) {
-            ++control->nameAnnouncements;
-            ++control->valueAnnouncements;
-        }
         update();
     }
 

@@ -13,11 +13,6 @@ class StaticControl : public ControlWindow {
     StaticControl(HWND dialog, const DialogItemTemplate& item, QWidget* parent);
     void place(const QRect& rect) override;
 
-    // How often the control has told assistive technology that its text changed, by its name
-    // and by its value; counted also where no screen reader listens (as under tests).
-    int nameAnnouncements = 0;
-    int valueAnnouncements = 0;
-
    protected:
     void showText() override;
 };

@@ -13,7 +13,6 @@
 #include "platform/dialogs/dialog_calls.h"
 #include "platform/dialogs/dialog_units.h"
 #include "platform/dialogs/dialog_window.h"
-#include "platform/dialogs/static_control.h"
 #include "platform/dialogs/testing.h"
 #include "platform/windows/testing.h"
 #include "platform/windows/window_system.h"
@@ -159,16 +158,15 @@ TEST_F(MainDialogLook, BitmapFacesKeepTheirBordersInTheTemplatesButtons) {
     }
 }
 
-TEST_F(MainDialogLook, TextChangesAreAnnouncedByNameAndValue) {
-    auto* sent =
-        dynamic_cast<platform::StaticControl*>(platform::FindWindowObject(GetDlgItem(dialog, 110)));
-    ASSERT_NE(sent, nullptr);
-    const int names = sent->nameAnnouncements, values = sent->valueAnnouncements;
+// The announcement itself is heard over the accessibility bus by the desktop tests, where the
+// toolkit's accessibility is live; here, what a reader reads after the change.
+TEST_F(MainDialogLook, TextChangesReachTheAccessibleName) {
     SetDlgItemText(dialog, 110, "12");
-    EXPECT_EQ(sent->nameAnnouncements, names + 1);
-    EXPECT_EQ(sent->valueAnnouncements, values + 1);
     EXPECT_EQ(QAccessible::queryAccessibleInterface(widgetOf(110))->text(QAccessible::Name),
               QStringLiteral("12"));
+    SetDlgItemText(dialog, 110, "13");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(widgetOf(110))->text(QAccessible::Name),
+              QStringLiteral("13"));
 }
 
 // What a screen reader says for each control a person works with in the main dialog: the
