@@ -2,6 +2,7 @@
 // append, length and caseless comparison of terminated texts.
 #include "platform/windows/strings.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -16,13 +17,21 @@ class BoundedWriter {
     BoundedWriter(char* buffer, std::size_t size) : buffer_(buffer), size_(size) {}
 
     void put(char c) {
-        if (size_ != 0 && count_ + 1 < size_) buffer_[count_++] = c;
+        if (room() != 0) buffer_[count_++] = c;
     }
+    // A field longer than the room left is cut at once, so a huge width costs no more than
+    // the buffer it fills.
     void put(const char* text, std::size_t length) {
-        for (std::size_t i = 0; i < length; ++i) put(text[i]);
+        length = std::min(length, room());
+        if (length == 0) return;
+        std::memcpy(buffer_ + count_, text, length);
+        count_ += length;
     }
     void repeat(char c, std::size_t times) {
-        for (std::size_t i = 0; i < times; ++i) put(c);
+        times = std::min(times, room());
+        if (times == 0) return;
+        std::memset(buffer_ + count_, c, times);
+        count_ += times;
     }
     int finish() {
         if (size_ != 0) buffer_[count_] = '\0';
@@ -30,6 +39,9 @@ class BoundedWriter {
     }
 
    private:
+    // Characters that still fit before the terminator.
+    std::size_t room() const { return size_ == 0 ? 0 : size_ - 1 - count_; }
+
     char* buffer_;
     std::size_t size_;
     std::size_t count_ = 0;
@@ -43,6 +55,18 @@ struct Directive {
     std::size_t precision = 0;
     bool isLong = false;
 };
+
+// Any count at least this big fills every buffer, so a longer one is read as this one rather
+// than wrapping round to a small count.
+constexpr std::size_t COUNT_LIMIT = std::size_t{1} << 31;
+
+// Reads the digits of a width or precision; answers the first character after them.
+const char* ReadCount(const char* cursor, std::size_t* count) {
+    for (; *cursor >= '0' && *cursor <= '9'; ++cursor) {
+        *count = std::min(COUNT_LIMIT, *count * 10 + static_cast<std::size_t>(*cursor - '0'));
+    }
+    return cursor;
+}
 
 // Writes a field of `body` text (after an optional sign) padded to the directive's width.
 void PutField(BoundedWriter& out, const Directive& directive, const char* sign, const char* body,
@@ -125,14 +149,10 @@ int FormatText(char* buffer, std::size_t size, const char* format, const FormatA
             else
                 break;
         }
-        while (*cursor >= '0' && *cursor <= '9')
-            directive.width = directive.width * 10 + static_cast<std::size_t>(*cursor++ - '0');
+        cursor = ReadCount(cursor, &directive.width);
         if (*cursor == '.') {
-            ++cursor;
             directive.hasPrecision = true;
-            while (*cursor >= '0' && *cursor <= '9')
-                directive.precision =
-                    directive.precision * 10 + static_cast<std::size_t>(*cursor++ - '0');
+            cursor = ReadCount(cursor + 1, &directive.precision);
         }
         if (*cursor == 'l') {
             directive.isLong = true;

@@ -144,6 +144,49 @@ TEST(Wsprintf, CutsAtTheBufferEndAndTerminates) {
     EXPECT_EQ(text.buffer[1], '#');
 }
 
+// A width or precision far past the buffer fills the buffer and ends there: the field is
+// cut, never counted out, and a width too big for any integer is no smaller for it.
+struct HugeFieldCase {
+    const char* name;
+    const char* format;
+    const char* expected;
+};
+
+void PrintTo(const HugeFieldCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+const HugeFieldCase hugeFieldCases[] = {
+    {"RightAlignedWidthIsAllBlanks", "%999999999d", "       "},
+    {"LeftAlignedWidthKeepsTheNumber", "%-999999999d|", "42     "},
+    {"ZeroPaddedWidthIsAllZeros", "%0999999999d", "0000000"},
+    {"PrecisionIsAllZeros", "%.999999999d", "0000000"},
+    {"TextWidthIsAllBlanks", "%999999999s", "       "},
+    {"WidthOfAllBitsSet", "%18446744073709551615d", "       "},
+    {"WidthPastAnyIntegerDoesNotWrapToSmall", "%18446744073709551617d", "       "},
+    {"PrecisionPastAnyInteger", "%.18446744073709551617d", "0000000"},
+};
+
+class FormatsHugeFields : public ::testing::TestWithParam<HugeFieldCase> {};
+
+TEST_P(FormatsHugeFields, FillTheBufferAndStop) {
+    const HugeFieldCase& row = GetParam();
+    struct Guarded {
+        char buffer[8];
+        char guard;
+    } text;
+    std::memset(&text, '#', sizeof text);
+    const bool isText = std::strchr(row.format, 's') != nullptr;
+    const int count = isText ? FormatInto(text.buffer, sizeof text.buffer, row.format, "ab")
+                             : FormatInto(text.buffer, sizeof text.buffer, row.format, 42);
+    EXPECT_EQ(count, 7);
+    EXPECT_STREQ(text.buffer, row.expected);
+    EXPECT_EQ(text.guard, '#');
+}
+
+INSTANTIATE_TEST_SUITE_P(Wsprintf, FormatsHugeFields, ::testing::ValuesIn(hugeFieldCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 struct CompareCase {
     const char* name;
     const char* first;
