@@ -20,6 +20,28 @@ int SequenceLength(unsigned char lead) {
     return 1;
 }
 
+// A text shown to a person shows every character it holds and obeys none of those that
+// would act rather than be read. C0 controls show as their pictures from the Control
+// Pictures block (U+2400 plus the code: NUL as U+2400, ESC as U+241B) and DEL as U+2421; C1
+// controls and the bidirectional formatting characters have no pictures and show as the
+// replacement character U+FFFD, so that a reply can never reorder the letters around it.
+// CR and LF are left for the line split, and TAB stays a tab.
+constexpr char16_t CONTROL_PICTURES = 0x2400;
+constexpr char16_t DELETE_PICTURE = 0x2421;
+constexpr char16_t REPLACEMENT = 0xFFFD;
+
+bool IsDirectionControl(char16_t c) {
+    return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
+           (c >= 0x2066 && c <= 0x2069);
+}
+
+char16_t VisibleCharacter(char16_t c) {
+    if (c < 0x20 && c != u'\r' && c != u'\n' && c != u'\t') return CONTROL_PICTURES + c;
+    if (c == 0x7F) return DELETE_PICTURE;
+    if ((c >= 0x80 && c <= 0x9F) || IsDirectionControl(c)) return REPLACEMENT;
+    return c;
+}
+
 }  // namespace
 
 QString DecodeWindowText(std::string_view bytes) {
@@ -30,7 +52,8 @@ QString DecodeWindowText(std::string_view bytes) {
 }
 
 QStringList DisplayLines(std::string_view bytes) {
-    const QString text = DecodeWindowText(bytes);
+    QString text = DecodeWindowText(bytes);
+    for (QChar& c : text) c = QChar(VisibleCharacter(c.unicode()));
     QStringList lines;
     QString current;
     for (qsizetype i = 0; i < text.size(); ++i) {

@@ -11,7 +11,9 @@ namespace platform {
 // Bytes that are valid UTF-8 decode as UTF-8; any other byte string is one character a byte.
 QString DecodeWindowText(std::string_view bytes);
 
-// The lines of a text: each of CR LF, LF CR, LF and CR is one line break.
+// The lines of a text as a person reads them: each of CR LF, LF CR, LF and CR is one line
+// break; other control characters and the bidirectional formatting characters are shown as
+// visible symbols and never take effect.
 QStringList DisplayLines(std::string_view bytes);
 
 // Copies at most size - 1 bytes and a terminator, never cutting a UTF-8 character in half;

@@ -28,18 +28,41 @@ TEST_P(DisplayLinesTable, SplitsAndDecodes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, DisplayLinesTable,
-    ::testing::Values(LinesCase{"CrLfIsOneBreak", "one\r\ntwo", {"one", "two"}},
-                      LinesCase{"LfCrIsOneBreak", "one\n\rtwo", {"one", "two"}},
-                      LinesCase{"LoneLfBreaks", "one\ntwo", {"one", "two"}},
-                      LinesCase{"LoneCrBreaks", "one\rtwo", {"one", "two"}},
-                      LinesCase{"TwoCrLfMakeAnEmptyLine", "one\r\n\r\ntwo", {"one", "", "two"}},
-                      LinesCase{"LfCrLfIsTwoBreaks", "a\n\r\nb", {"a", "", "b"}},
-                      LinesCase{"ValidUtf8Decodes", "caf\xC3\xA9", {QStringLiteral("caf\u00E9")}},
-                      LinesCase{"InvalidUtf8IsOneByteOneCharacter",
-                                "caf\xE9 \xFF",
-                                {QStringLiteral("caf\u00E9 \u00FF")}},
-                      LinesCase{"MarkupStaysCharacters", "<b>x</b>&amp;", {"<b>x</b>&amp;"}},
-                      LinesCase{"TrailingBreakEndsWithEmptyLine", "x\r\n", {"x", ""}}),
+    ::testing::Values(
+        LinesCase{"CrLfIsOneBreak", "one\r\ntwo", {"one", "two"}},
+        LinesCase{"LfCrIsOneBreak", "one\n\rtwo", {"one", "two"}},
+        LinesCase{"LoneLfBreaks", "one\ntwo", {"one", "two"}},
+        LinesCase{"LoneCrBreaks", "one\rtwo", {"one", "two"}},
+        LinesCase{"TwoCrLfMakeAnEmptyLine", "one\r\n\r\ntwo", {"one", "", "two"}},
+        LinesCase{"LfCrLfIsTwoBreaks", "a\n\r\nb", {"a", "", "b"}},
+        LinesCase{"ValidUtf8Decodes", "caf\xC3\xA9", {QStringLiteral("caf\u00E9")}},
+        LinesCase{"InvalidUtf8IsOneByteOneCharacter",
+                  "caf\xE9 \xFF",
+                  {QStringLiteral("caf\u00E9 \u00FF")}},
+        LinesCase{"MarkupStaysCharacters", "<b>x</b>&amp;", {"<b>x</b>&amp;"}},
+        LinesCase{"TrailingBreakEndsWithEmptyLine", "x\r\n", {"x", ""}},
+        // What a server sends can neither reorder nor hide what is read.
+        LinesCase{"RightToLeftOverrideIsShownNotObeyed",
+                  "\xE2\x80\xAE"
+                  "evil",
+                  {QStringLiteral("\uFFFDevil")}},
+        LinesCase{"EveryDirectionControlIsShown",
+                  "\xD8\x9C\xE2\x80\x8E\xE2\x80\x8F\xE2\x80\xAA\xE2\x80\xAB"
+                  "\xE2\x80\xAC\xE2\x80\xAD\xE2\x81\xA6\xE2\x81\xA7\xE2\x81\xA8"
+                  "\xE2\x81\xA9",
+                  {QString(11, QChar(0xFFFD))}},
+        LinesCase{"C0ControlsShowTheirPictures",
+                  "a\x01\x1B[31mb\x7F",
+                  {QStringLiteral("a\u2401\u241B[31mb\u2421")}},
+        LinesCase{"TabStaysATab", "a\tb", {"a\tb"}},
+        LinesCase{"C1ControlIsShown",
+                  "a\xC2\x85"
+                  "b\xC2\x9B",
+                  {QStringLiteral("a\uFFFDb\uFFFD")}},
+        LinesCase{"C1ControlFromALatin1ByteIsShown", "\x9B\xFF", {QStringLiteral("\uFFFD\u00FF")}},
+        LinesCase{"OtherRightToLeftTextIsKept",
+                  "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D",
+                  {QStringLiteral("\u05E9\u05DC\u05D5\u05DD")}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct CopyCase {
