@@ -161,6 +161,9 @@ void Stop(HWND dialog) {
 }
 
 void Exit(HWND dialog) {
+    // A second Exit, posted by a second close before the first ended the dialog, finds the
+    // dialog let go and must not save its empty fields over the settings.
+    if (mainDialog == 0) return;
     // Exit can run inside a tick whose lookup or connect waits; the dialog can only end once
     // that tick has returned, so its call is cancelled rather than waited out.
     if (WSAIsBlocking()) WSACancelBlockingCall();

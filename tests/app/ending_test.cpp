@@ -93,3 +93,23 @@ INSTANTIATE_TEST_SUITE_P(Endings, EndingWhileAConnectHangs,
 
 }  // namespace
 }  // namespace apptest
+
+namespace apptest {
+namespace {
+
+// A second close (a double click on the close button, a second signal) comes after the first
+// Exit has ended the dialog; it must not save again from a dialog the program has let go.
+TEST_F(TorvinTest, SecondCloseAfterTheEndKeepsTheSavedSettings) {
+    Open();
+    SetText(IDC_HOST, "host.example");
+    SetText(IDC_RATE, "2.5");
+    PostMessage(dialog, WM_CLOSE, 0, 0);
+    PostMessage(dialog, WM_CLOSE, 0, 0);
+    platform::testing::ProcessMessages(500);
+    EXPECT_TRUE(platform::testing::DialogEnded(dialog));
+    EXPECT_EQ(ValueOf(Settings(), "Host"), "host.example");
+    EXPECT_EQ(ValueOf(Settings(), "Hourly Rate"), "2.5");
+}
+
+}  // namespace
+}  // namespace apptest
