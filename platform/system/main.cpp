@@ -2,6 +2,7 @@
 #include <QApplication>
 
 #include "platform/dialogs/dialog_template.h"
+#include "platform/system/ending_requests.h"
 #include "platform/system/entry.h"
 #include "resources/resources.h"
 
@@ -9,6 +10,7 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QApplication::setApplicationName("Wendle16");
     UseProgramResources(wendleResources);
+    const platform::EndingRequests endingRequests;
     char commandLine[] = "";
     constexpr HINSTANCE programInstance = 1;
     return WinMain(programInstance, 0, commandLine, SW_SHOWNORMAL);

@@ -1,11 +1,14 @@
-// Ending the dialog while a tick's connect hangs: Exit and the window's Close command cancel
-// the waiting call, so that the tick unwinds and the dialog ends at once, saving what Exit
-// saves; the cancelled open shows nothing and counts nothing.
+// Ending the dialog in the ways a desktop ends a program: Exit and Close while a tick's connect
+// hangs (the waiting call is cancelled, the tick unwinds and the dialog ends at once, saving
+// what Exit saves; the cancelled open shows and counts nothing), a second close, a signal and
+// the session's end.
 #include <QElapsedTimer>
 #include <QTimer>
+#include <csignal>
 
 #include "platform/dialogs/dialog_calls.h"
 #include "platform/dialogs/testing.h"
+#include "platform/system/ending_requests.h"
 #include "platform/system/testing.h"
 #include "platform/windows/testing.h"
 #include "platform/windows/window_system.h"
@@ -109,6 +112,41 @@ TEST_F(TorvinTest, SecondCloseAfterTheEndKeepsTheSavedSettings) {
     EXPECT_TRUE(platform::testing::DialogEnded(dialog));
     EXPECT_EQ(ValueOf(Settings(), "Host"), "host.example");
     EXPECT_EQ(ValueOf(Settings(), "Hourly Rate"), "2.5");
+}
+
+}  // namespace
+}  // namespace apptest
+
+namespace apptest {
+namespace {
+
+// The desktop session's end runs the Close command and returns only once the dialog has
+// ended, because the session ends every loop of the program as soon as it returns.
+TEST_F(TorvinTest, SessionEndReturnsWithTheDialogEndedAndTheSettingsSaved) {
+    platform::EndingRequests requests;
+    Open();
+    SetText(IDC_HOST, "session.example");
+    requests.endForSession();
+    EXPECT_TRUE(platform::testing::DialogEnded(dialog));
+    EXPECT_EQ(ValueOf(Settings(), "Host"), "session.example");
+}
+
+// A signal raised in the process reaches the dialog through the event loop, not from the
+// handler; a second one changes nothing.
+TEST_F(TorvinTest, SignalsCloseTheDialogOnceFromTheEventLoop) {
+    platform::EndingRequests requests;
+    Open();
+    SetText(IDC_HOST, "signal.example");
+    ::raise(SIGTERM);
+    EXPECT_FALSE(platform::testing::DialogEnded(dialog)) << "the handler itself closes nothing";
+    platform::testing::ProcessMessages(500);
+    EXPECT_TRUE(platform::testing::DialogEnded(dialog));
+    EXPECT_EQ(ValueOf(Settings(), "Host"), "signal.example");
+
+    SetText(IDC_HOST, "changed.example");
+    ::raise(SIGINT);
+    platform::testing::ProcessMessages(500);
+    EXPECT_EQ(ValueOf(Settings(), "Host"), "signal.example") << "the second signal saved again";
 }
 
 }  // namespace

@@ -1,0 +1,138 @@
+// The ending signals reach the event loop through a pipe: the handler only writes the signal's
+// number into it, which is safe in a signal handler; a notifier on the loop reads it and closes
+// the running dialog.
+#include "platform/system/ending_requests.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QSessionManager>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <limits>
+#include <vector>
+
+#include "platform/dialogs/dialog_window.h"
+#include "platform/windows/window_system.h"
+
+namespace platform {
+namespace {
+
+constexpr std::array endingSignals{SIGTERM, SIGINT, SIGHUP};
+// While no dialog runs yet (a box before it, or the start), the request waits for one.
+constexpr int RETRY_MILLISECONDS = 100;
+// How long the session's end waits for the dialog to end; Exit itself takes milliseconds.
+constexpr int SESSION_END_MILLISECONDS = 5000;
+constexpr int SESSION_POLL_MILLISECONDS = 10;
+
+// The pipe's write end, for the handler, which can reach nothing else.
+int signalWriteEnd = -1;
+
+void OnEndingSignal(int number) {
+    const int savedErrno = errno;
+    const auto byte = static_cast<unsigned char>(number);
+    [[maybe_unused]] const ssize_t written = ::write(signalWriteEnd, &byte, 1);
+    errno = savedErrno;
+}
+
+// The dialogs that run and have not ended. The window table is small and a request rare, so
+// each request looks through the handles rather than keeping a list of its own.
+std::vector<HWND> RunningDialogs() {
+    std::vector<HWND> running;
+    for (unsigned int handle = 1; handle <= std::numeric_limits<HWND>::max(); ++handle) {
+        auto* dialog = dynamic_cast<DialogWindow*>(FindWindowObject(static_cast<HWND>(handle)));
+        if (dialog != nullptr && !dialog->ended(nullptr)) running.push_back(dialog->handle());
+    }
+    return running;
+}
+
+// What the close button does, for each running dialog; false when none runs.
+bool CloseRunningDialogs() {
+    const std::vector<HWND> running = RunningDialogs();
+    for (HWND dialog : running) SendMessage(dialog, WM_CLOSE, 0, 0);
+    return !running.empty();
+}
+
+}  // namespace
+
+struct EndingRequests::State {
+    std::array<int, 2> pipe{-1, -1};
+    std::array<struct sigaction, endingSignals.size()> earlier{};
+    std::unique_ptr<QSocketNotifier> notifier;
+    QTimer retry;
+    bool requested = false;
+    bool handed = false;
+};
+
+EndingRequests::EndingRequests() : state_(std::make_unique<State>()) {
+    if (::pipe2(state_->pipe.data(), O_CLOEXEC | O_NONBLOCK) == 0) {
+        signalWriteEnd = state_->pipe[1];
+        state_->notifier =
+            std::make_unique<QSocketNotifier>(state_->pipe[0], QSocketNotifier::Read);
+        QObject::connect(state_->notifier.get(), &QSocketNotifier::activated, [this] {
+            unsigned char numbers[16];
+            while (::read(state_->pipe[0], numbers, sizeof numbers) > 0) {
+            }
+            request();
+        });
+        struct sigaction action {};
+        action.sa_handler = OnEndingSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        for (std::size_t i = 0; i < endingSignals.size(); ++i)
+            sigaction(endingSignals[i], &action, &state_->earlier[i]);
+    }
+
+    state_->retry.setInterval(RETRY_MILLISECONDS);
+    QObject::connect(&state_->retry, &QTimer::timeout, [this] {
+        state_->handed = CloseRunningDialogs();
+        if (state_->handed) {
+            state_->retry.stop();
+        } else if (QWidget* box = QApplication::activeModalWidget()) {
+            box->close();  // a box before the dialog would otherwise keep it from opening
+        }
+    });
+
+    if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        QObject::connect(application, &QGuiApplication::commitDataRequest,
+                         [this](QSessionManager&) { endForSession(); });
+    }
+}
+
+EndingRequests::~EndingRequests() {
+    if (state_->notifier) {
+        for (std::size_t i = 0; i < endingSignals.size(); ++i)
+            sigaction(endingSignals[i], &state_->earlier[i], nullptr);
+        signalWriteEnd = -1;
+    }
+    state_->notifier.reset();
+    for (int fd : state_->pipe)
+        if (fd >= 0) ::close(fd);
+}
+
+void EndingRequests::request() {
+    if (state_->requested) return;
+    state_->requested = true;
+    state_->handed = CloseRunningDialogs();
+    if (!state_->handed) state_->retry.start();
+}
+
+void EndingRequests::endForSession() {
+    request();
+    const QDeadlineTimer deadline(SESSION_END_MILLISECONDS);
+    QEventLoop wait;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (RunningDialogs().empty() || deadline.hasExpired()) wait.quit();
+    });
+    poll.start(SESSION_POLL_MILLISECONDS);
+    if (!RunningDialogs().empty()) wait.exec();
+}
+
+}  // namespace platform

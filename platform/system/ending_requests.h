@@ -1,0 +1,31 @@
+// Requests from outside to end the program: SIGTERM, SIGINT and SIGHUP, and the end of the
+// desktop session. Each runs the running dialog's Close command, as its close button does, so
+// the program ends the way it always does when closed: settings saved, exit code 0.
+#pragma once
+
+#include <memory>
+
+namespace platform {
+
+class EndingRequests {
+   public:
+    // Takes over the three signals until destroyed; needs the application object.
+    EndingRequests();
+    ~EndingRequests();
+    EndingRequests(const EndingRequests&) = delete;
+    EndingRequests& operator=(const EndingRequests&) = delete;
+
+    // What one request does: closes the running dialog once; later requests change nothing.
+    // Answers once the Close command has been handed to a dialog (it may still be ending).
+    void request();
+    // The session's end: the request, then the events it needs until the dialog has ended,
+    // because the session ends the application's loops as soon as this returns.
+    void endForSession();
+
+    struct State;  // the signal pipe and what has been requested; in the source only
+
+   private:
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace platform
