@@ -1,0 +1,184 @@
+# The real program on the test's desktop, met as a screen reader meets it: over the
+# accessibility bus. Run under desktop_session.sh, which provides the display and the buses.
+import os
+import socket
+import subprocess
+import threading
+import time
+
+import pyatspi
+from gi.repository import GLib
+
+PROGRAM = os.environ["WENDLE_PROGRAM"]
+ARTEFACTS = os.environ.get("WENDLE_ARTEFACTS", ".")
+SETTINGS = os.path.join(os.environ["XDG_CONFIG_HOME"], "WENDLE.INI")
+TITLE = "Wendle16 v1.9"
+SCREEN = (1024, 768)
+
+
+def wait_until(condition, seconds=10.0, what="a condition"):
+    deadline = time.monotonic() + seconds
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError("timed out waiting for " + what)
+        pump(0.05)
+
+
+def pump(seconds):
+    """Lets the accessibility bus deliver its events for a while."""
+    context = GLib.MainContext.default()
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if not context.iteration(False):
+            time.sleep(0.005)
+
+
+class WindowManager:
+    """openbox, the desktop's window manager, for as long as the block lasts."""
+
+    def __enter__(self):
+        self.process = subprocess.Popen(["openbox", "--sm-disable"],
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_until(lambda: b"window id" in subprocess.run(
+            ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], capture_output=True).stdout,
+            what="the window manager")
+        return self
+
+    def __exit__(self, *exc):
+        stop(self.process)
+
+
+class DaytimeServer:
+    """Answers each connection to 127.0.0.1:13 with one date line, as RFC 867 says."""
+
+    LINE = b"Sunday, December 20, 2026 06:00:00-UTC\r\n"
+
+    def __enter__(self):
+        self.listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        self.listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        self.listener.bind(("127.0.0.1", 13))
+        self.listener.listen(4)
+        threading.Thread(target=self._serve, daemon=True).start()
+        return self
+
+    def _serve(self):
+        while True:
+            try:
+                peer, _ = self.listener.accept()
+            except OSError:
+                return
+            with peer:
+                peer.sendall(self.LINE)
+
+    def __exit__(self, *exc):
+        self.listener.close()
+
+
+class Program:
+    """The program with the settings given, until the block ends."""
+
+    def __init__(self, settings=None):
+        self.settings = settings or {}
+
+    def __enter__(self):
+        if os.path.exists(SETTINGS):
+            os.remove(SETTINGS)
+        if self.settings:
+            with open(SETTINGS, "w") as file:
+                file.write("[Default]\n")
+                for key, value in self.settings.items():
+                    file.write(f"{key}={value}\n")
+        self.process = subprocess.Popen([PROGRAM])
+        self.dialog = wait_until(self._find_dialog, what="the dialog on the accessibility bus")
+        return self
+
+    def __exit__(self, *exc):
+        stop(self.process)
+
+    def _find_dialog(self):
+        if self.process.poll() is not None:
+            raise AssertionError(f"the program ended with {self.process.returncode}")
+        desktop = pyatspi.Registry.getDesktop(0)
+        for application in desktop:
+            if application is None or application.get_process_id() != self.process.pid:
+                continue
+            for window in application:
+                if window is not None and window.name == TITLE and showing(window):
+                    return window
+        return None
+
+    def controls(self):
+        """Every accessible object below the dialog, in the order of the dialog's children."""
+        return [child for child in self.dialog if child is not None]
+
+    def find(self, role, name):
+        for control in self.controls():
+            if control.getRole() == role and control.name == name:
+                return control
+        raise AssertionError(f"no {pyatspi.Role(role)} named {name!r}")
+
+    def focused(self):
+        for control in self.controls():
+            if control.getState().contains(pyatspi.STATE_FOCUSED):
+                return control
+        return None
+
+
+def showing(accessible):
+    return accessible.getState().contains(pyatspi.STATE_SHOWING)
+
+
+def stop(process):
+    if process.poll() is None:
+        process.terminate()
+        try:
+            process.wait(5)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+
+
+KEYS = {"Tab": 0xFF09, "Left": 0xFF51, "Up": 0xFF52, "Right": 0xFF53, "Down": 0xFF54,
+        "space": 0x0020}
+
+
+def press_key(name):
+    """A key pressed and released on the keyboard, as the X server sees it."""
+    pyatspi.Registry.generateKeyboardEvent(KEYS[name], None, pyatspi.KEY_SYM)
+
+
+def relation_targets(accessible, relation):
+    for entry in accessible.getRelationSet():
+        if entry.getRelationType() == relation:
+            return [entry.getTarget(i) for i in range(entry.getNTargets())]
+    return []
+
+
+def geometry_of(title):
+    """The window of that title and the window manager's frame around it (the window itself
+    where there is no frame), each as x, y, width, height."""
+    info = subprocess.run(["xwininfo", "-name", title], capture_output=True, text=True,
+                          check=True).stdout
+    fields = {}
+    for line in info.splitlines():
+        key, _, value = line.strip().partition(":")
+        fields[key] = value.strip()
+    x = int(fields["Absolute upper-left X"])
+    y = int(fields["Absolute upper-left Y"])
+    width = int(fields["Width"])
+    height = int(fields["Height"])
+    extents = subprocess.run(["xprop", "-name", title, "_NET_FRAME_EXTENTS"],
+                             capture_output=True, text=True).stdout
+    left = right = top = bottom = 0
+    if "=" in extents:
+        left, right, top, bottom = (int(n) for n in extents.split("=")[1].split(","))
+    return (x, y, width, height), (x - left, y - top, width + left + right, height + top + bottom)
+
+
+def screenshot(name):
+    path = os.path.join(ARTEFACTS, name)
+    subprocess.run(["import", "-window", "root", path], check=True)
+    return path
