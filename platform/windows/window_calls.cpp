@@ -3,6 +3,7 @@
 #include <QScreen>
 #include <QWidget>
 
+#include "platform/windows/frame_extents.h"
 #include "platform/windows/window_registry.h"
 #include "platform/windows/window_system.h"
 
@@ -69,14 +70,9 @@ BOOL GetWindowRect(HWND window, RECT* rect) {
     QWidget* widget = WidgetOf(window);
     if (widget == nullptr || rect == nullptr) return FALSE;
     if (widget->isWindow()) {
-        // Before the window is first shown this is the client rectangle: an X11 window
-        // manager adds the frame only when it maps the window, and until then Qt knows no
-        // frame margins (creating the native window early does not tell them either). A
-        // dialog that centres itself at initialisation so sits half a frame low and right
-        // under a window manager (about 10 pixels with a 20-pixel title bar); with none, as
-        // under the bare X server of the screenshots, the frame is the client and the
-        // centring is exact. Once shown, the frame is the window manager's.
-        *rect = ToRect(widget->frameGeometry());
+        // The frame, title bar included, even before the window manager has put it around
+        // the window: a dialog centres itself before it is shown.
+        *rect = ToRect(widget->geometry().marginsAdded(platform::FrameExtents(*widget)));
     } else {
         *rect = ToRect(QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()));
     }
@@ -103,12 +99,14 @@ BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint) 
     QWidget* widget = WidgetOf(window);
     if (widget == nullptr) return FALSE;
     if (widget->isWindow()) {
-        // The size given is the frame's; the dialog keeps a fixed client size inside it.
-        const QRect frame = widget->frameGeometry();
-        const QSize client(width - (frame.width() - widget->width()),
-                           height - (frame.height() - widget->height()));
-        if (client != widget->size() && client.isValid()) widget->setFixedSize(client);
-        widget->move(x, y);
+        // The rectangle given is the frame's; the dialog keeps a fixed client size inside it.
+        const QMargins frame = platform::FrameExtents(*widget);
+        const QRect client = QRect(x, y, width, height).marginsRemoved(frame);
+        if (client.size() != widget->size() && client.isValid()) {
+            widget->setFixedSize(client.size());
+        }
+        // The client's place, not the frame's, so that the toolkit never adds the frame twice.
+        widget->setGeometry(QRect(client.topLeft(), widget->size()));
     } else {
         platform::FindWindowObject(window)->place(QRect(x, y, width, height));
     }
