@@ -3,12 +3,15 @@
 #include "platform/profile/profile_text.h"
 
 #include <cstddef>
-#include <vector>
 
 #include "platform/windows/fold_case.h"
 
 namespace platform::profile {
 namespace {
+
+constexpr std::string_view CR_LF = "\r\n";
+constexpr std::string_view LF = "\n";
+constexpr std::string_view CR = "\r";
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t';
@@ -25,40 +28,6 @@ bool SameName(std::string_view first, std::string_view second) {
     for (std::size_t i = 0; i < first.size(); ++i)
         if (FoldCase(first[i]) != FoldCase(second[i])) return false;
     return true;
-}
-
-// The file as lines without their ends, and the line end it uses, so that an edit writes
-// new lines the way the old ones were written.
-struct Lines {
-    std::vector<std::string> lines;
-    std::string end = "\n";
-};
-
-Lines Split(std::string_view text) {
-    Lines result;
-    bool endSeen = false;
-    while (!text.empty()) {
-        const std::size_t newline = text.find('\n');
-        std::string_view line = text.substr(0, newline);
-        const bool hasEnd = newline != std::string_view::npos;
-        if (hasEnd && !line.empty() && line.back() == '\r') {
-            line.remove_suffix(1);
-            if (!endSeen) result.end = "\r\n";
-        }
-        if (hasEnd) endSeen = true;
-        result.lines.emplace_back(line);
-        text = hasEnd ? text.substr(newline + 1) : std::string_view();
-    }
-    return result;
-}
-
-std::string Join(const Lines& lines) {
-    std::string text;
-    for (const std::string& line : lines.lines) {
-        text += line;
-        text += lines.end;
-    }
-    return text;
 }
 
 // The name of a "[section]" line, or nothing for any other line.
@@ -84,25 +53,164 @@ std::optional<Entry> KeyAndValue(std::string_view line) {
     return Entry{Trim(trimmed.substr(0, equals)), Trim(trimmed.substr(equals + 1))};
 }
 
-// The span of lines that belong to a section: its header and the lines up to the next one.
-struct Span {
-    std::size_t header;
-    std::size_t end;
-};
+}  // namespace
 
-std::optional<Span> FindSection(const Lines& lines, std::string_view section) {
-    const std::size_t count = lines.lines.size();
+ProfileText::ProfileText(std::string text) : usualEnd_(LF) {
+    const std::string_view all = storage_.emplace_back(std::move(text));
+    std::size_t counts[3] = {0, 0, 0};  // CR LF, LF, CR
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const char c = all[i];
+        if (c != '\n' && c != '\r') continue;
+        std::string_view end = LF;
+        if (c == '\r') end = i + 1 < all.size() && all[i + 1] == '\n' ? CR_LF : CR;
+        ++counts[end == CR_LF ? 0 : end == LF ? 1 : 2];
+        lines_.push_back({all.substr(start, i - start), end});
+        i += end.size() - 1;
+        start = i + 1;
+    }
+    if (start < all.size()) lines_.push_back({all.substr(start), {}});
+    if (counts[0] > counts[1] && counts[0] >= counts[2])
+        usualEnd_ = CR_LF;
+    else if (counts[2] > counts[1] && counts[2] > counts[0])
+        usualEnd_ = CR;
+}
+
+std::optional<ProfileText::Span> ProfileText::findSection(std::string_view section) const {
+    const std::size_t count = lines_.size();
     for (std::size_t i = 0; i < count; ++i) {
-        const auto name = SectionName(lines.lines[i]);
+        const auto name = SectionName(lines_[i].body);
         if (!name || !SameName(*name, section)) continue;
         std::size_t end = i + 1;
-        while (end < count && !SectionName(lines.lines[end])) ++end;
+        while (end < count && !SectionName(lines_[end].body)) ++end;
         return Span{i, end};
     }
     return std::nullopt;
 }
 
-}  // namespace
+// A line before `at` that has no end (the file's last) gets one, so that the new line
+// starts a line of its own; the new line always ends.
+void ProfileText::insert(std::size_t at, std::string body) {
+    if (at > 0 && lines_[at - 1].end.empty()) lines_[at - 1].end = usualEnd_;
+    const std::string_view stored = storage_.emplace_back(std::move(body));
+    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), Line{stored, usualEnd_});
+}
+
+std::optional<std::string> ProfileText::find(std::string_view section, std::string_view key) const {
+    const auto span = findSection(Trim(section));
+    if (!span) return std::nullopt;
+    for (std::size_t i = span->header + 1; i < span->end; ++i) {
+        const auto entry = KeyAndValue(lines_[i].body);
+        if (entry && SameName(entry->key, Trim(key))) return std::string(entry->value);
+    }
+    return std::nullopt;
+}
+
+std::string ProfileText::listNames(const char* section) const {
+    std::string names;
+    if (section == nullptr) {
+        for (const Line& line : lines_) {
+            if (const auto name = SectionName(line.body)) {
+                names += *name;
+                names += '\0';
+            }
+        }
+        return names;
+    }
+    const auto span = findSection(Trim(section));
+    if (!span) return names;
+    for (std::size_t i = span->header + 1; i < span->end; ++i) {
+        if (const auto entry = KeyAndValue(lines_[i].body)) {
+            names += entry->key;
+            names += '\0';
+        }
+    }
+    return names;
+}
+
+bool ProfileText::set(std::string_view section, std::string_view key, const char* value) {
+    const std::string sectionName(Trim(OnOneLine(section)));
+    const std::string keyName(Trim(OnOneLine(key)));
+    const std::string newValue = value == nullptr ? std::string() : OnOneLine(value);
+
+    const auto span = findSection(sectionName);
+    if (!span) {
+        if (value == nullptr) return false;
+        // A new section stands apart from the one before it by a blank line.
+        if (!lines_.empty() && !Trim(lines_.back().body).empty()) insert(lines_.size(), "");
+        insert(lines_.size(), "[" + sectionName + "]");
+        insert(lines_.size(), keyName + "=" + newValue);
+        return true;
+    }
+
+    if (value == nullptr) {
+        std::size_t kept = span->header + 1;
+        for (std::size_t i = span->header + 1; i < span->end; ++i) {
+            const auto entry = KeyAndValue(lines_[i].body);
+            if (!entry || !SameName(entry->key, keyName)) lines_[kept++] = lines_[i];
+        }
+        if (kept == span->end) return false;
+        lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(kept),
+                     lines_.begin() + static_cast<std::ptrdiff_t>(span->end));
+        return true;
+    }
+
+    std::size_t lastFilled = span->header;
+    for (std::size_t i = span->header + 1; i < span->end; ++i) {
+        const auto entry = KeyAndValue(lines_[i].body);
+        if (entry && SameName(entry->key, keyName)) {
+            std::string body = std::string(entry->key) + "=" + newValue;
+            if (body == lines_[i].body) return false;
+            lines_[i].body = storage_.emplace_back(std::move(body));
+            return true;
+        }
+        if (!Trim(lines_[i].body).empty()) lastFilled = i;
+    }
+    // After the section's last filled line, so the blank lines that part it from the next
+    // section stay where they are.
+    insert(lastFilled + 1, keyName + "=" + newValue);
+    return true;
+}
+
+bool ProfileText::removeSection(std::string_view section) {
+    const auto span = findSection(Trim(OnOneLine(section)));
+    if (!span) return false;
+    lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(span->header),
+                 lines_.begin() + static_cast<std::ptrdiff_t>(span->end));
+    return true;
+}
+
+std::string ProfileText::text() const {
+    std::size_t size = 0;
+    for (const Line& line : lines_) size += line.body.size() + line.end.size();
+    std::string text;
+    text.reserve(size);
+    for (const Line& line : lines_) {
+        text += line.body;
+        text += line.end;
+    }
+    return text;
+}
+
+std::optional<std::string> FindValue(std::string_view text, std::string_view section,
+                                     std::string_view key) {
+    return ProfileText(std::string(text)).find(section, key);
+}
+
+std::string ListNames(std::string_view text, const char* section) {
+    return ProfileText(std::string(text)).listNames(section);
+}
+
+std::string SetValue(std::string_view text, std::string_view section, std::string_view key,
+                     const char* value) {
+    ProfileText lines{std::string(text)};
+    return lines.set(section, key, value) ? lines.text() : std::string(text);
+}
+
+std::string RemoveSection(std::string_view text, std::string_view section) {
+    ProfileText lines{std::string(text)};
+    return lines.removeSection(section) ? lines.text() : std::string(text);
+}
 
 std::string OnOneLine(std::string_view text) {
     std::string result(text);
@@ -121,88 +229,6 @@ bool IsWritableKey(std::string_view key) {
     const std::string_view trimmed = Trim(name);
     return !trimmed.empty() && trimmed.front() != ';' && trimmed.front() != '[' &&
            trimmed.find('=') == std::string_view::npos;
-}
-
-std::optional<std::string> FindValue(std::string_view text, std::string_view section,
-                                     std::string_view key) {
-    const Lines lines = Split(text);
-    const auto span = FindSection(lines, Trim(section));
-    if (!span) return std::nullopt;
-    for (std::size_t i = span->header + 1; i < span->end; ++i) {
-        const auto entry = KeyAndValue(lines.lines[i]);
-        if (entry && SameName(entry->key, Trim(key))) return std::string(entry->value);
-    }
-    return std::nullopt;
-}
-
-std::string ListNames(std::string_view text, const char* section) {
-    const Lines lines = Split(text);
-    std::string names;
-    if (section == nullptr) {
-        for (const std::string& line : lines.lines) {
-            if (const auto name = SectionName(line)) {
-                names += *name;
-                names += '\0';
-            }
-        }
-        return names;
-    }
-    const auto span = FindSection(lines, Trim(section));
-    if (!span) return names;
-    for (std::size_t i = span->header + 1; i < span->end; ++i) {
-        if (const auto entry = KeyAndValue(lines.lines[i])) {
-            names += entry->key;
-            names += '\0';
-        }
-    }
-    return names;
-}
-
-std::string SetValue(std::string_view text, std::string_view section, std::string_view key,
-                     const char* value) {
-    const std::string sectionName(Trim(OnOneLine(section)));
-    const std::string keyName(Trim(OnOneLine(key)));
-    const std::string newValue = value == nullptr ? std::string() : OnOneLine(value);
-
-    Lines lines = Split(text);
-    const auto span = FindSection(lines, sectionName);
-    if (!span) {
-        if (value == nullptr) return std::string(text);
-        // A new section stands apart from the one before it by a blank line.
-        if (!lines.lines.empty() && !Trim(lines.lines.back()).empty()) lines.lines.emplace_back();
-        lines.lines.push_back("[" + sectionName + "]");
-        lines.lines.push_back(keyName + "=" + newValue);
-        return Join(lines);
-    }
-
-    std::size_t lastFilled = span->header;
-    for (std::size_t i = span->header + 1; i < span->end; ++i) {
-        const auto entry = KeyAndValue(lines.lines[i]);
-        if (entry && SameName(entry->key, keyName)) {
-            if (value == nullptr) {
-                lines.lines.erase(lines.lines.begin() + static_cast<std::ptrdiff_t>(i));
-            } else {
-                lines.lines[i] = std::string(entry->key) + "=" + newValue;
-            }
-            return Join(lines);
-        }
-        if (!Trim(lines.lines[i]).empty()) lastFilled = i;
-    }
-    if (value == nullptr) return std::string(text);
-    // After the section's last filled line, so the blank lines that part it from the next
-    // section stay where they are.
-    lines.lines.insert(lines.lines.begin() + static_cast<std::ptrdiff_t>(lastFilled + 1),
-                       keyName + "=" + newValue);
-    return Join(lines);
-}
-
-std::string RemoveSection(std::string_view text, std::string_view section) {
-    Lines lines = Split(text);
-    const auto span = FindSection(lines, Trim(OnOneLine(section)));
-    if (!span) return std::string(text);
-    lines.lines.erase(lines.lines.begin() + static_cast<std::ptrdiff_t>(span->header),
-                      lines.lines.begin() + static_cast<std::ptrdiff_t>(span->end));
-    return Join(lines);
 }
 
 }  // namespace platform::profile

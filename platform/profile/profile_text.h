@@ -1,30 +1,72 @@
 // The form of a private profile file as text: finding a value, and the edits a write makes.
-// Pure functions over the file's whole text, so that every rule can be tried on a string.
+// The text is split into lines once; every line a write does not touch keeps its bytes,
+// its line end included, so a file comes back exactly as it was but for the edited lines.
 #pragma once
 
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform::profile {
 
-// The trimmed value of a key in a section (both matched without regard to ASCII case), or
-// nothing when the section or the key is missing.
+// A profile file's text as lines. Each of CR LF, LF and CR ends a line; a line keeps the
+// end it was read with, and lines a write adds take the end the file uses most.
+class ProfileText {
+   public:
+    explicit ProfileText(std::string text);
+    ProfileText(const ProfileText&) = delete;
+    ProfileText& operator=(const ProfileText&) = delete;
+    ProfileText(ProfileText&&) = default;
+    ProfileText& operator=(ProfileText&&) = default;
+
+    // The trimmed value of a key in a section (both matched without regard to ASCII case),
+    // or nothing when the section or the key is missing.
+    std::optional<std::string> find(std::string_view section, std::string_view key) const;
+
+    // The key names of a section, or the section names of the file when `section` is null,
+    // each followed by a NUL: the list the text-reading call gives for a null key or section.
+    std::string listNames(const char* section) const;
+
+    // Sets a key in a section: the value replaced in place (the key spelled as it stands in
+    // the file), or the key added at the end of its section, or the section added at the end
+    // of the text. A null value removes every copy of the key in its section. CR and LF in
+    // the names and the value become blanks. Answers whether the text changed.
+    bool set(std::string_view section, std::string_view key, const char* value);
+
+    // Removes the section: its header and every line up to the next section. Answers whether
+    // the text changed.
+    bool removeSection(std::string_view section);
+
+    // The whole text as it now stands.
+    std::string text() const;
+
+   private:
+    struct Line {
+        std::string_view body;  // without its end
+        std::string_view end;   // "\r\n", "\n", "\r", or empty for a last line without one
+    };
+    struct Span {
+        std::size_t header;
+        std::size_t end;
+    };
+    std::optional<Span> findSection(std::string_view section) const;
+    void insert(std::size_t at, std::string body);
+
+    // The text as read, then the body of every line written since; a deque, so that the
+    // lines' views stay valid as it grows.
+    std::deque<std::string> storage_;
+    std::vector<Line> lines_;
+    std::string_view usualEnd_;
+};
+
+// The same rules over a whole text at a time, for a single look or edit.
 std::optional<std::string> FindValue(std::string_view text, std::string_view section,
                                      std::string_view key);
-
-// The key names of a section, or the section names of the file when `section` is null, each
-// followed by a NUL: the list the text-reading call gives for a null key or section.
 std::string ListNames(std::string_view text, const char* section);
-
-// The text after setting a key in a section: the value replaced in place (the key spelled as
-// it stands in the file), or the key added at the end of its section, or the section added at
-// the end of the text. A null value removes the key. CR and LF in the names and the value
-// become blanks.
 std::string SetValue(std::string_view text, std::string_view section, std::string_view key,
                      const char* value);
-
-// The text without the section: its header and every line up to the next section.
 std::string RemoveSection(std::string_view text, std::string_view section);
 
 // Whether a section or key name can stand in the file without changing its form: not empty,

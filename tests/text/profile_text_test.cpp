@@ -59,6 +59,11 @@ const ReadCase readCases[] = {
     {"KeyBeforeAnySectionIsNobodys", "Host=x\n[Default]\n", "Default", "Host", nullptr},
     {"BlanksInsideSectionHeader", "[ Default ]\nHost=x\n", "Default", "Host", "x"},
     {"EmptyText", "", "Default", "Host", nullptr},
+    {"CarriageReturnOnlyLineEnds", "[Other]\rTZ=a\r[Default]\rHost=h\rTZ=b\r", "Default", "TZ",
+     "b"},
+    {"ExtraCarriageReturnsAreNoPartOfTheValue", "[Default]\nTZ=EST5EDT\r\r\n", "Default", "TZ",
+     "EST5EDT"},
+    {"FirstOfTwoCopiesIsRead", "[Default]\nTZ=a\nTZ=b\n", "Default", "TZ", "a"},
 };
 
 class FindsValues : public ::testing::TestWithParam<ReadCase> {};
@@ -116,6 +121,22 @@ const EditCase editCases[] = {
      "[Default]\r\nHost=a\r\nTZ=x\r\n"},
     {"EmptyValueIsWritten", "[Default]\nUser=a\n", "Default", "User", "", "[Default]\nUser=\n"},
     {"ValueWithEqualsIsKept", "", "Default", "User", "a=b", "[Default]\nUser=a=b\n"},
+    {"ExtraCarriageReturnsOfAnUntouchedLineKept", "[Default]\nz\r\r\nHost=a\n", "Default", "Host",
+     "b", "[Default]\nz\r\r\nHost=b\n"},
+    {"CrLfLineInAnLfFileKept", "[Default]\nA=1\r\nB=2\n", "Default", "B", "3",
+     "[Default]\nA=1\r\nB=3\n"},
+    {"LoneCarriageReturnAtTheEndKept", "[Default]\nHost=a\n\r", "Default", "Host", "b",
+     "[Default]\nHost=b\n\r"},
+    {"UntouchedLastLineKeepsItsMissingEnd", "[Other]\nA=1\n[Default]\nHost=a", "Other", "A", "2",
+     "[Other]\nA=2\n[Default]\nHost=a"},
+    {"KeyAddedAfterALastLineWithoutEnd", "[Default]\nHost=a", "Default", "TZ", "x",
+     "[Default]\nHost=a\nTZ=x\n"},
+    {"DeleteKeyDeletesEveryCopyInItsSection", "[Default]\nTZ=a\nHost=x\ntz=b\n[Other]\nTZ=c\n",
+     "Default", "TZ", nullptr, "[Default]\nHost=x\n[Other]\nTZ=c\n"},
+    {"CarriageReturnOnlyFileStaysSo", "[Default]\rHost=a\r", "Default", "TZ", "x",
+     "[Default]\rHost=a\rTZ=x\r"},
+    {"NewLinesTakeTheFilesUsualEnd", "[Default]\r\r\nA=1\nB=2\n", "Default", "C", "3",
+     "[Default]\r\r\nA=1\nB=2\nC=3\n"},
 };
 
 class EditsText : public ::testing::TestWithParam<EditCase> {};
