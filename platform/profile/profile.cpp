@@ -1,19 +1,21 @@
-// The private profile calls: each reads the whole file, looks or edits through the text
-// rules, and a write replaces the file in one step.
+// The private profile calls: each looks or edits through the text rules, on the file as the
+// current burst of calls holds it; the burst writes the file back in one step.
 #include "platform/profile/profile.h"
 
 #include <cstring>
-#include <optional>
 #include <string>
 
+#include "platform/profile/profile_burst.h"
 #include "platform/profile/profile_file.h"
 #include "platform/profile/profile_text.h"
 
 namespace {
 
-std::optional<std::string> ReadProfile(const char* fileName) {
+using platform::profile::ProfileText;
+
+const ProfileText* ReadProfile(const char* fileName) {
     using namespace platform::profile;
-    return ReadProfileFile(ProfilePath(fileName, Purpose::reading));
+    return BurstText(ProfilePath(fileName, Purpose::reading), false);
 }
 
 // The text to give back: a value, a default, or a NUL-separated list of names.
@@ -21,13 +23,13 @@ std::string LookUp(const char* section, const char* key, const char* defaultValu
                    const char* fileName) {
     const std::string fallback = defaultValue == nullptr ? "" : defaultValue;
     if (fileName == nullptr) return fallback;
-    const auto text = ReadProfile(fileName);
-    if (!text) return fallback;
+    const ProfileText* text = ReadProfile(fileName);
+    if (text == nullptr) return fallback;
     if (section == nullptr || key == nullptr) {
-        const std::string names = platform::profile::ListNames(*text, section);
+        const std::string names = text->listNames(section);
         return names.empty() ? fallback : names;
     }
-    return platform::profile::FindValue(*text, section, key).value_or(fallback);
+    return text->find(section, key).value_or(fallback);
 }
 
 }  // namespace
@@ -36,6 +38,7 @@ int GetPrivateProfileString(const char* section, const char* key, const char* de
                             char* buffer, int size, const char* fileName) {
     if (buffer == nullptr || size <= 0) return 0;
     const std::string found = LookUp(section, key, defaultValue, fileName);
+    platform::profile::EndCall();
     const bool isList = section == nullptr || key == nullptr;
     // A list ends with a second NUL, and so keeps room for both terminators.
     const std::size_t room = static_cast<std::size_t>(size) - (isList && size >= 2 ? 2 : 1);
@@ -50,9 +53,9 @@ UINT GetPrivateProfileInt(const char* section, const char* key, int defaultValue
                           const char* fileName) {
     if (section == nullptr || key == nullptr || fileName == nullptr)
         return static_cast<UINT>(defaultValue);
-    const auto text = ReadProfile(fileName);
-    if (!text) return static_cast<UINT>(defaultValue);
-    const auto value = platform::profile::FindValue(*text, section, key);
+    const ProfileText* text = ReadProfile(fileName);
+    const auto value = text == nullptr ? std::nullopt : text->find(section, key);
+    platform::profile::EndCall();
     if (!value || value->empty() || (*value)[0] < '0' || (*value)[0] > '9')
         return static_cast<UINT>(defaultValue);
     UINT number = 0;
@@ -70,10 +73,13 @@ BOOL WritePrivateProfileString(const char* section, const char* key, const char*
     if (key != nullptr && !IsWritableKey(key)) return FALSE;
 
     const std::string path = ProfilePath(fileName, Purpose::writing);
-    const auto text = ReadProfileFile(path);
-    if (!text) return FALSE;
-    const std::string edited =
-        key == nullptr ? RemoveSection(*text, section) : SetValue(*text, section, key, value);
-    if (edited == *text) return TRUE;
-    return ReplaceProfileFile(path, edited) ? TRUE : FALSE;
+    ProfileText* text = BurstText(path, true);
+    if (text == nullptr) {
+        EndCall();
+        return FALSE;
+    }
+    const bool changed =
+        key == nullptr ? text->removeSection(section) : text->set(section, key, value);
+    if (changed) MarkChanged(path);
+    return EndCall() ? TRUE : FALSE;
 }

@@ -1,6 +1,7 @@
 // Private profile files: bracketed sections of key=value lines. Sections and keys match
 // without regard to case; other lines and comments are kept; the first write creates the
-// file; every write replaces the file atomically. A bare file name lives in the user's
+// file. The calls made while one message is handled read the file once and write it back
+// once, atomically, when the handling ends. A bare file name lives in the user's
 // configuration directory ($XDG_CONFIG_HOME, else ~/.config).
 #pragma once
 
@@ -11,6 +12,8 @@ int GetPrivateProfileString(const char* section, const char* key, const char* de
 UINT GetPrivateProfileInt(const char* section, const char* key, int defaultValue,
                           const char* fileName);
 // A null value removes the key; a null key removes the section. CR and LF never reach the
-// file. Answers FALSE when the file could not be written; the old file is then unchanged.
+// file. Answers FALSE when the file could not be read or written; the old file is then
+// unchanged. Inside a message the file is written when its handling ends, and a save that
+// fails then is told on stderr only.
 BOOL WritePrivateProfileString(const char* section, const char* key, const char* value,
                                const char* fileName);

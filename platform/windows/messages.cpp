@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
+#include <utility>
+#include <vector>
 
 #include "platform/windows/window_registry.h"
 #include "platform/windows/window_system.h"
@@ -14,6 +16,24 @@ namespace platform {
 namespace {
 
 const QEvent::Type postedMessageEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+const QEvent::Type endOfMessageEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+// How deep the messages being handled are nested, and what is to run when the outermost ends.
+struct Handling {
+    int depth = 0;
+    std::vector<std::function<void()>> atEnd;
+};
+
+Handling& handling() {
+    static Handling state;
+    return state;
+}
+
+void RunEndOfMessageTasks() {
+    std::vector<std::function<void()>> tasks = std::move(handling().atEnd);
+    handling().atEnd.clear();
+    for (const auto& task : tasks) task();
+}
 
 class PostedMessage : public QEvent {
    public:
@@ -35,6 +55,10 @@ class PostedMessage : public QEvent {
 class Dispatcher : public QObject {
    protected:
     bool event(QEvent* event) override {
+        if (event->type() == endOfMessageEvent) {
+            RunEndOfMessageTasks();
+            return true;
+        }
         if (event->type() != postedMessageEvent) return QObject::event(event);
         auto* posted = static_cast<PostedMessage*>(event);
         if (posted->delivered && !posted->delivered()) return true;
@@ -59,6 +83,16 @@ bool PostWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
     return true;
 }
 
+bool AtEndOfMessage(std::function<void()> task) {
+    if (handling().depth == 0) return false;
+    // Delivered only if the handler runs an event loop before it returns; otherwise the
+    // tasks have run by then and it finds nothing left.
+    if (handling().atEnd.empty() && QCoreApplication::instance() != nullptr)
+        QCoreApplication::postEvent(&dispatcher(), new QEvent(endOfMessageEvent));
+    handling().atEnd.push_back(std::move(task));
+    return true;
+}
+
 }  // namespace platform
 
 BOOL PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -67,5 +101,10 @@ BOOL PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 
 LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     platform::WindowObject* target = platform::FindWindowObject(window);
-    return target == nullptr ? 0 : target->handleMessage(message, wParam, lParam);
+    if (target == nullptr) return 0;
+    platform::Handling& handling = platform::handling();
+    ++handling.depth;
+    const LRESULT answer = target->handleMessage(message, wParam, lParam);
+    if (--handling.depth == 0) platform::RunEndOfMessageTasks();
+    return answer;
 }

@@ -15,4 +15,10 @@ namespace platform {
 bool PostWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                        std::function<bool()> beforeDelivery);
 
+// Runs the task once the handling of the current message ends: when the outermost
+// SendMessage returns, or sooner when the handler waits in an event loop of its own (a
+// blocking call, a message box). Answers false, and keeps nothing, when no message is being
+// handled.
+bool AtEndOfMessage(std::function<void()> task);
+
 }  // namespace platform

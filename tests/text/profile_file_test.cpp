@@ -1,8 +1,12 @@
 // The profile calls on real files: where a bare name lives, what a first write makes, and
 // that a write which cannot finish leaves the old file as it was.
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -10,20 +14,33 @@
 
 #include "platform/profile/profile.h"
 #include "platform/profile/testing.h"
+#include "profile_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using profiletest::CountEntries;
+using profiletest::ReadFile;
+using profiletest::WriteFile;
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-void WriteFile(const fs::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
+// Makes the directory read-only for this process: by its mode, or where the tests run as
+// the namespace's root (whom modes do not stop) by a read-only mount of it in a mount
+// namespace of this process's own. Answers the errno a write into it then fails with, or 0.
+int MakeReadOnly(const fs::path& directory) {
+    fs::permissions(directory, fs::perms::owner_read | fs::perms::owner_exec);
+    const fs::path probe = directory / "probe";
+    if (std::FILE* file = std::fopen(probe.c_str(), "w"); file == nullptr)
+        return EACCES;
+    else
+        std::fclose(file);
+    fs::remove(probe);
+    fs::permissions(directory, fs::perms::owner_all);
+    if (unshare(CLONE_NEWNS) != 0 ||
+        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount(directory.c_str(), directory.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+        mount(nullptr, directory.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+        return 0;
+    return EROFS;
 }
 
 class ProfileFile : public ::testing::Test {
@@ -137,6 +154,84 @@ TEST_F(ProfileFile, FailedReplaceKeepsTheOldFileAndAnswersFalse) {
     const fs::path missing = directory_ / "gone" / "WENDLE.INI";
     EXPECT_EQ(WritePrivateProfileString("Default", "Host", "x", missing.c_str()), FALSE);
     EXPECT_FALSE(fs::exists(directory_ / "gone"));
+}
+
+TEST_F(ProfileFile, StaleTemporaryFileIsRemovedByTheNextSave) {
+    // What a save killed between naming its new file and the rename leaves behind.
+    platform::testing::SetProfileDirectory(directory_);
+    WriteFile(directory_ / "WENDLE.INI", "[Default]\nHost=old\n");
+    WriteFile(directory_ / "WENDLE.INI.tmp", "[Default]\nHost=half");
+    EXPECT_EQ(WritePrivateProfileString("Default", "Host", "new", "WENDLE.INI"), TRUE);
+    EXPECT_EQ(ReadFile(directory_ / "WENDLE.INI"), "[Default]\nHost=new\n");
+    EXPECT_EQ(CountEntries(directory_), 1u);
+}
+
+TEST_F(ProfileFile, ManySavesLeaveNoTemporaryFile) {
+    platform::testing::SetProfileDirectory(directory_);
+    for (int i = 0; i < 20; ++i)
+        WritePrivateProfileString("Default", "Host", std::to_string(i).c_str(), "WENDLE.INI");
+    EXPECT_EQ(CountEntries(directory_), 1u);
+}
+
+struct LinkCase {
+    const char* name;
+    const char* link;    // what the link WENDLE.INI in config/ holds
+    const char* target;  // the file it ends at, from the test's directory
+    bool targetExists;
+};
+
+void PrintTo(const LinkCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class SaveThroughALink : public ProfileFile, public ::testing::WithParamInterface<LinkCase> {};
+
+TEST_P(SaveThroughALink, ReplacesTheLinkedFileAndKeepsTheLink) {
+    // Dotfiles kept in a repository: the settings file is a link into it.
+    const LinkCase& row = GetParam();
+    const fs::path config = directory_ / "config";
+    fs::create_directories(config);
+    fs::create_directories(directory_ / "dotfiles");
+    const fs::path target = directory_ / row.target;
+    if (row.targetExists) WriteFile(target, "; mine\n[Default]\nHost=old\n");
+    const std::string link =
+        std::string(row.link).starts_with("/") ? (directory_ / (row.link + 1)).string() : row.link;
+    fs::create_symlink(link, config / "WENDLE.INI");
+    fs::create_symlink("wendle.ini", directory_ / "dotfiles" / "second");
+    platform::testing::SetProfileDirectory(config);
+
+    EXPECT_EQ(WritePrivateProfileString("Default", "Host", "new", "WENDLE.INI"), TRUE);
+    EXPECT_TRUE(fs::is_symlink(config / "WENDLE.INI"));
+    EXPECT_EQ(fs::read_symlink(config / "WENDLE.INI"), link);
+    EXPECT_EQ(ReadFile(target),
+              row.targetExists ? "; mine\n[Default]\nHost=new\n" : "[Default]\nHost=new\n");
+    EXPECT_EQ(CountEntries(config), 1u);
+    EXPECT_EQ(CountEntries(directory_ / "dotfiles"), 2u) << "the file and the second link";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ProfileFile, SaveThroughALink,
+    ::testing::Values(
+        LinkCase{"RelativeLink", "../dotfiles/wendle.ini", "dotfiles/wendle.ini", true},
+        LinkCase{"AbsoluteLink", "/dotfiles/wendle.ini", "dotfiles/wendle.ini", true},
+        LinkCase{"LinkToALink", "../dotfiles/second", "dotfiles/wendle.ini", true},
+        LinkCase{"LinkToNoFileYet", "../dotfiles/wendle.ini", "dotfiles/wendle.ini", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ProfileFile, SaveIntoAReadOnlyFolderFailsAloudAndKeepsTheFile) {
+    const fs::path path = directory_ / "WENDLE.INI";
+    WriteFile(path, "[Default]\nHost=kept\n");
+    const int reason = MakeReadOnly(directory_);
+    if (reason == 0) GTEST_SKIP() << "no way to make a folder read-only here";
+    platform::testing::SetProfileDirectory(directory_);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(WritePrivateProfileString("Default", "Host", "x", "WENDLE.INI"), FALSE);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "Wendle16: cannot save " + path.string() + ": " + std::strerror(reason) + "\n");
+    EXPECT_EQ(ReadFile(path), "[Default]\nHost=kept\n");
+    EXPECT_EQ(CountEntries(directory_), 1u);
+    if (reason == EROFS) umount2(directory_.c_str(), MNT_DETACH);
+    fs::permissions(directory_, fs::perms::owner_all);
 }
 
 TEST_F(ProfileFile, WriteReplacesTheFileAsAWholeKeepingItsPermissions) {

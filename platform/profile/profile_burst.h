@@ -1,0 +1,29 @@
+// The profile files that the calls made while one message is handled work on: each is read
+// and parsed once, edited in memory, and written back once, as one atomic replace, when the
+// handling of the message ends. Calls made outside any message are each a burst of their own.
+#pragma once
+
+#include <string>
+
+#include "platform/profile/profile_text.h"
+
+namespace platform::profile {
+
+// The file's text for the current burst, read at its first use in the burst; null when the
+// file exists but cannot be read (the reason is told once on stderr when `forWriting`).
+ProfileText* BurstText(const std::string& path, bool forWriting);
+
+// Marks the file as changed, so that the end of the burst writes it.
+void MarkChanged(const std::string& path);
+
+// Ends a call: outside any message the burst ends here; answers false when a file it wrote
+// back could not be saved.
+bool EndCall();
+
+// Writes every changed file back now and forgets what the burst read. A failed save tells
+// stderr the file's path and the reason; the old file is then left as it was. Runs by itself
+// at the end of each message and when the process exits; a signal handler that ends the
+// process by other means calls it first. Answers false when any save failed.
+bool SaveProfileWrites();
+
+}  // namespace platform::profile

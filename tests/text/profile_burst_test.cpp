@@ -1,0 +1,192 @@
+// The profile calls made while one message is handled: the file is read once and written
+// back once, as one replace, when the handling ends; a read after a write sees the write; the
+// next message sees what another program wrote meanwhile.
+#include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include "platform/dialogs/dialog_template.h"
+#include "platform/dialogs/testing.h"
+#include "platform/profile/profile.h"
+#include "platform/profile/testing.h"
+#include "platform/windows/testing.h"
+#include "platform/windows/window_system.h"
+#include "profile_files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using profiletest::CountEntries;
+using profiletest::ReadFile;
+using profiletest::WriteFile;
+
+constexpr UINT WM_RUN = WM_USER + 1;
+
+std::string Read(const char* key) {
+    char value[64];
+    GetPrivateProfileString("Default", key, "<missing>", value, sizeof value, "WENDLE.INI");
+    return value;
+}
+
+// How often a file of the directory was opened and renamed into place, as inotify saw it.
+class FileWatch {
+   public:
+    FileWatch(const fs::path& directory, std::string name) : name_(std::move(name)) {
+        descriptor_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        // Closes are watched too, so that the kernel cannot fold repeated opens into one.
+        inotify_add_watch(descriptor_, directory.c_str(), IN_OPEN | IN_CLOSE | IN_MOVED_TO);
+    }
+    ~FileWatch() { close(descriptor_); }
+    FileWatch(const FileWatch&) = delete;
+    FileWatch& operator=(const FileWatch&) = delete;
+
+    void count(int* opened, int* replaced) const {
+        *opened = *replaced = 0;
+        alignas(inotify_event) char buffer[65536];
+        for (ssize_t size; (size = read(descriptor_, buffer, sizeof buffer)) > 0;) {
+            for (char* at = buffer; at < buffer + size;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(at);
+                if (event->len > 0 && name_ == event->name) {
+                    if (event->mask & IN_OPEN) ++*opened;
+                    if (event->mask & IN_MOVED_TO) ++*replaced;
+                }
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+    }
+
+   private:
+    std::string name_;
+    int descriptor_;
+};
+
+class ProfileBurst : public ::testing::Test {
+   protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/wendle-burst-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        directory_ = pattern;
+        platform::testing::SetProfileDirectory(directory_);
+        dialog_ = platform::testing::CreateDialogFromResource("Torvin", Procedure);
+        ASSERT_NE(dialog_, 0);
+    }
+    void TearDown() override {
+        platform::testing::DestroyDialog(dialog_);
+        platform::testing::SetProfileDirectory("");
+        fs::remove_all(directory_);
+    }
+
+    // Runs the calls as the handling of one message.
+    void InOneMessage(std::function<void()> calls) {
+        handler_ = std::move(calls);
+        SendMessage(dialog_, WM_RUN, 0, 0);
+        handler_ = nullptr;
+    }
+
+    static BOOL Procedure(HWND, UINT message, WPARAM, LPARAM) {
+        if (message != WM_RUN || !handler_) return FALSE;
+        handler_();
+        return TRUE;
+    }
+
+    static inline std::function<void()> handler_;
+    fs::path directory_;
+    HWND dialog_ = 0;
+};
+
+const char* const eightKeys[] = {"Host",  "Interval", "User",        "TZ",
+                                 "Alarm", "GoMin",    "Hourly Rate", "Service"};
+
+TEST_F(ProfileBurst, WritesOfOneMessageReachTheFileAsOneReplace) {
+    const fs::path path = directory_ / "WENDLE.INI";
+    WriteFile(path, "; kept\n[Default]\nHost=old\n");
+    FileWatch watch(directory_, "WENDLE.INI");
+    InOneMessage([&] {
+        for (const char* key : eightKeys) {
+            EXPECT_EQ(WritePrivateProfileString("Default", key, "new", "WENDLE.INI"), TRUE);
+            EXPECT_EQ(Read(key), "new") << "a read after a write in the same message sees it";
+        }
+        EXPECT_EQ(ReadFile(path), "; kept\n[Default]\nHost=old\n") << "written before the end";
+    });
+    int opened = 0;
+    int replaced = 0;
+    watch.count(&opened, &replaced);
+    EXPECT_EQ(replaced, 1);
+    EXPECT_EQ(opened, 2) << "the file is read once for the whole message (and once by the test)";
+    EXPECT_EQ(ReadFile(path),
+              "; kept\n[Default]\nHost=new\nInterval=new\nUser=new\nTZ=new\nAlarm=new\n"
+              "GoMin=new\nHourly Rate=new\nService=new\n");
+    EXPECT_EQ(CountEntries(directory_), 1u);
+}
+
+TEST_F(ProfileBurst, ReadsOfOneMessageReadTheFileOnce) {
+    WriteFile(directory_ / "WENDLE.INI", "[Default]\nHost=h\nAutoStart=1\n");
+    FileWatch watch(directory_, "WENDLE.INI");
+    InOneMessage([&] {
+        for (const char* key : eightKeys) Read(key);
+        EXPECT_EQ(GetPrivateProfileInt("Default", "AutoStart", 0, "WENDLE.INI"), 1u);
+        EXPECT_EQ(Read("Host"), "h");
+    });
+    int opened = 0;
+    int replaced = 0;
+    watch.count(&opened, &replaced);
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(replaced, 0) << "reading never writes";
+}
+
+TEST_F(ProfileBurst, NextMessageSeesWhatAnotherProgramWrote) {
+    const fs::path path = directory_ / "WENDLE.INI";
+    WriteFile(path, "[Default]\nHost=first\n");
+    InOneMessage([] { EXPECT_EQ(Read("Host"), "first"); });
+    WriteFile(path, "[Default]\nHost=second\n");
+    InOneMessage([] { EXPECT_EQ(Read("Host"), "second"); });
+    InOneMessage([] { WritePrivateProfileString("Default", "TZ", "x", "WENDLE.INI"); });
+    EXPECT_EQ(ReadFile(path), "[Default]\nHost=second\nTZ=x\n");
+}
+
+TEST_F(ProfileBurst, HandlerThatWaitsInAnEventLoopHasItsWritesSavedMeanwhile) {
+    // A blocking call or a message box runs a loop of its own inside the handler; the settings
+    // written before it must not wait for that to end.
+    const fs::path path = directory_ / "WENDLE.INI";
+    InOneMessage([&] {
+        WritePrivateProfileString("Default", "Host", "a", "WENDLE.INI");
+        platform::testing::ProcessMessages(100);
+        EXPECT_EQ(ReadFile(path), "[Default]\nHost=a\n");
+        WritePrivateProfileString("Default", "TZ", "b", "WENDLE.INI");
+    });
+    EXPECT_EQ(ReadFile(path), "[Default]\nHost=a\nTZ=b\n");
+}
+
+TEST_F(ProfileBurst, EveryCopyOfADeletedKeyIsGoneFromTheFile) {
+    const fs::path path = directory_ / "WENDLE.INI";
+    WriteFile(path, "[Default]\nTZ=a\nHost=h\nTZ=b\n");
+    EXPECT_EQ(WritePrivateProfileString("Default", "TZ", nullptr, "WENDLE.INI"), TRUE);
+    EXPECT_EQ(Read("TZ"), "<missing>");
+    EXPECT_EQ(ReadFile(path), "[Default]\nHost=h\n");
+}
+
+TEST_F(ProfileBurst, FailedSaveTellsStderrOnceAndLeavesTheFolderAsItWas) {
+    // A directory where the file should be: each of Exit's keys fails, one line says so.
+    fs::create_directory(directory_ / "WENDLE.INI");
+    ::testing::internal::CaptureStderr();
+    InOneMessage([] {
+        for (const char* key : eightKeys)
+            WritePrivateProfileString("Default", key, "v", "WENDLE.INI");
+    });
+    const std::string told = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(told, "Wendle16: cannot save " + (directory_ / "WENDLE.INI").string() + ": " +
+                        std::strerror(EISDIR) + "\n");
+    EXPECT_TRUE(fs::is_directory(directory_ / "WENDLE.INI"));
+    EXPECT_EQ(CountEntries(directory_), 1u);
+}
+
+}  // namespace
