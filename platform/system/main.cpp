@@ -2,13 +2,17 @@
 #include <QApplication>
 
 #include "platform/dialogs/dialog_template.h"
+#include "platform/system/command_line.h"
 #include "platform/system/ending_requests.h"
 #include "platform/system/entry.h"
 #include "resources/resources.h"
 
 int main(int argc, char* argv[]) {
+    if (const auto answered = AnswerInformationOptions(argc, argv)) return *answered;
     QApplication application(argc, argv);
+    if (const auto refused = RefuseLeftoverArguments(argc, argv)) return *refused;
     QApplication::setApplicationName("Wendle16");
+    QApplication::setDesktopFileName("io.github.wendle16.Wendle16");
     UseProgramResources(wendleResources);
     const platform::EndingRequests endingRequests;
     char commandLine[] = "";

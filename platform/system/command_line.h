@@ -1,0 +1,17 @@
+// The process's command line. The program itself reads none: the process entry answers --help
+// and --version, leaves the window system's own options to it, and refuses anything else.
+#pragma once
+
+#include <optional>
+
+// The text --version prints.
+inline constexpr const char* versionText = "Wendle16 1.9";
+
+// Answers --help or --version, wherever it stands before a "--", on standard output: the exit
+// status to end with, or nothing when neither was asked for. Runs before the window system
+// starts, so both answer without a display.
+std::optional<int> AnswerInformationOptions(int argc, char* const argv[]);
+
+// Refuses what the window system left of the command line once it took its own options:
+// a one-line message on standard error and the exit status 2, or nothing when nothing is left.
+std::optional<int> RefuseLeftoverArguments(int argc, char* const argv[]);

@@ -1,0 +1,48 @@
+#!/bin/sh
+# The command line of the process: --help and --version answer on standard output with 0,
+# anything unknown gets one line on standard error and status 2, Qt's own options still work.
+# command_line_test.sh PROGRAM VERSION
+. "$(dirname "$0")/common.sh"
+program=$1 version=$2
+
+# arguments | exit status | a line standard output holds ("" for none) | standard error
+cases='
+--version|0|Wendle16 VERSION|
+--help|0|  -h, --help     show this help and exit|
+-h|0|  -h, --help     show this help and exit|
+-platform offscreen --version|0|Wendle16 VERSION|
+--bogus --version|0|Wendle16 VERSION|
+--bogus|2||wendle16: unknown option '\''--bogus'\''; try '\''wendle16 --help'\''
+-x|2||wendle16: unknown option '\''-x'\''; try '\''wendle16 --help'\''
+-platform offscreen --bogus|2||wendle16: unknown option '\''--bogus'\''; try '\''wendle16 --help'\''
+-platform offscreen stray|2||wendle16: unexpected argument '\''stray'\''; try '\''wendle16 --help'\''
+-- --version|2||wendle16: unexpected argument '\''--version'\''; try '\''wendle16 --help'\''
+'
+while IFS='|' read -r arguments status out err; do
+    [ -n "$arguments" ] || continue
+    out=$(echo "$out" | sed "s/VERSION/$version/")
+    # shellcheck disable=SC2086
+    "$program" $arguments >"$scratch/out" 2>"$scratch/err" && got=0 || got=$?
+    [ "$got" -eq "$status" ] || fail "'$arguments': exit status $got, not $status"
+    if [ -n "$out" ]; then
+        expect_line "$scratch/out" "$out"
+    elif [ -s "$scratch/out" ]; then
+        fail "'$arguments': wrote to standard output: $(cat "$scratch/out")"
+    fi
+    if [ -n "$err" ]; then
+        [ "$(cat "$scratch/err")" = "$err" ] || fail "'$arguments': standard error: $(cat "$scratch/err")"
+    elif [ -s "$scratch/err" ]; then
+        fail "'$arguments': wrote to standard error: $(cat "$scratch/err")"
+    fi
+    echo "checked: $arguments"
+done <<EOF
+$cases
+EOF
+
+# Information options need no display at all.
+QT_QPA_PLATFORM=xcb "$program" --version >"$scratch/out" 2>&1 || fail "--version needs a display"
+expect_line "$scratch/out" "Wendle16 $version"
+
+# Qt's own options are taken by Qt and the program starts.
+run_alive "$program" 2 -platform offscreen -style Fusion -reverse
+finish

@@ -1,0 +1,62 @@
+#!/bin/sh
+# `cpack -G DEB`: the package's fields, its dependencies worked out from the binary, lintian
+# finding no error, and the unpacked program answering --version and opening its window.
+# package_test.sh BUILD-FOLDER VERSION
+. "$(dirname "$0")/common.sh"
+build=$1 version=$2
+
+cpack --config "$build/CPackConfig.cmake" -G DEB -B "$scratch/package" >"$scratch/cpack.log" 2>&1 ||
+    { cat "$scratch/cpack.log"; fail "cpack failed"; finish; }
+package=$(ls "$scratch"/package/wendle16_*.deb)
+
+field() { dpkg-deb -f "$package" "$1"; }
+[ "$(field Package)" = wendle16 ] || fail "package is named $(field Package)"
+[ "$(field Version)" = "$version-1" ] || fail "package version is $(field Version)"
+case $(field Section) in net | utils) ;; *) fail "section is '$(field Section)'" ;; esac
+field Maintainer | grep -qE '^[^<]+ <[^@ ]+@[^> ]+>$' || fail "maintainer is '$(field Maintainer)'"
+[ "$(field Description | wc -l)" -ge 3 ] || fail "description has no long text"
+depends=$(field Depends)
+for needed in fonts-liberation libqt6widgets6 libqt6gui6 libqt6core6 libc6 libstdc++6; do
+    echo "$depends" | tr ',' '\n' | sed 's/^ *//; s/ .*//' | grep -qxF "$needed" ||
+        fail "Depends lacks $needed: $depends"
+done
+
+lintian --fail-on error --no-tag-display-limit "$package" >"$scratch/lintian" 2>&1 ||
+    { cat "$scratch/lintian"; fail "lintian finds errors"; }
+grep '^E:' "$scratch/lintian" && fail "lintian reports errors"
+
+root=$scratch/root
+dpkg-deb -x "$package" "$root"
+program=$root/usr/bin/wendle16
+file -b "$program" | grep -q ', stripped' || fail "the packaged program is not stripped"
+"$program" --version >"$scratch/out" 2>&1 || fail "unpacked wendle16 --version failed"
+expect_line "$scratch/out" "Wendle16 $version"
+
+# Offscreen it starts and keeps running.
+run_alive "$program" 2
+
+# On a display of its own its window appears, with the title and class the desktop entry
+# expects.
+cat >"$scratch/on-display.sh" <<'SCRIPT'
+"$1" &
+program=$!
+for attempt in $(seq 100); do
+    window=$(xwininfo -root -tree | grep '"Wendle16 v1.9"') && break
+    kill -0 "$program" 2>/dev/null || break
+    sleep 0.1
+done
+echo "$window"
+[ -n "$window" ] && xprop -id "$(echo "$window" | awk '{print $1}')" WM_CLASS
+kill -0 "$program" 2>/dev/null && alive=yes || alive=no
+kill -TERM "$program" 2>/dev/null
+wait "$program"
+echo "alive=$alive"
+SCRIPT
+QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 800x600x24" sh "$scratch/on-display.sh" "$program" \
+    >"$scratch/display" 2>&1 || true
+grep -q '"Wendle16 v1.9"' "$scratch/display" || { cat "$scratch/display"; fail "no window appeared"; }
+grep -q '^alive=yes$' "$scratch/display" || fail "the program ended before it was asked to"
+class=$(sed -n 's/^StartupWMClass=//p' "$root/usr/share/applications/"*.desktop)
+grep -q "^WM_CLASS(STRING) = \"wendle16\", \"$class\"$" "$scratch/display" ||
+    fail "window class is not the desktop entry's $class: $(grep WM_CLASS "$scratch/display")"
+finish
