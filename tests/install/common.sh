@@ -32,18 +32,19 @@ expect_line() {
 }
 
 # run_alive PROGRAM SECONDS [ARGUMENT...]: the program is still running after SECONDS, and
-# ends when asked to (SIGTERM).
+# when asked to end (SIGTERM) it closes its window and ends with 0.
 run_alive() {
     program=$1 seconds=$2
     shift 2
     "$program" "$@" >"$scratch/alive.out" 2>&1 &
     pid=$!
     sleep "$seconds"
-    if kill -0 "$pid" 2>/dev/null; then
-        kill -TERM "$pid"
-        wait "$pid" || true
+    if ! kill -0 "$pid" 2>/dev/null; then
+        wait "$pid" && status=0 || status=$?
+        fail "$program $* ended within ${seconds}s with status $status: $(cat "$scratch/alive.out")"
         return 0
     fi
+    kill -TERM "$pid"
     wait "$pid" && status=0 || status=$?
-    fail "$program $* ended within ${seconds}s with status $status: $(cat "$scratch/alive.out")"
+    [ "$status" -eq 0 ] || fail "$program $* ended on SIGTERM with status $status"
 }

@@ -32,8 +32,9 @@ file -b "$program" | grep -q ', stripped' || fail "the packaged program is not s
 "$program" --version >"$scratch/out" 2>&1 || fail "unpacked wendle16 --version failed"
 expect_line "$scratch/out" "Wendle16 $version"
 
-# Offscreen it starts and keeps running.
+# Offscreen it starts and keeps running; asked to end, its window's Close saves the settings.
 run_alive "$program" 2
+[ -f "$XDG_CONFIG_HOME/WENDLE.INI" ] || fail "the unpacked program's dialog saved no settings"
 
 # On a display of its own its window appears, with the title and class the desktop entry
 # expects.
@@ -49,13 +50,14 @@ echo "$window"
 [ -n "$window" ] && xprop -id "$(echo "$window" | awk '{print $1}')" WM_CLASS
 kill -0 "$program" 2>/dev/null && alive=yes || alive=no
 kill -TERM "$program" 2>/dev/null
-wait "$program"
-echo "alive=$alive"
+wait "$program" && status=0 || status=$?
+echo "alive=$alive status=$status"
 SCRIPT
 QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 800x600x24" sh "$scratch/on-display.sh" "$program" \
     >"$scratch/display" 2>&1 || true
 grep -q '"Wendle16 v1.9"' "$scratch/display" || { cat "$scratch/display"; fail "no window appeared"; }
-grep -q '^alive=yes$' "$scratch/display" || fail "the program ended before it was asked to"
+grep -q '^alive=yes status=0$' "$scratch/display" ||
+    fail "on the display: $(grep '^alive=' "$scratch/display")"
 class=$(sed -n 's/^StartupWMClass=//p' "$root/usr/share/applications/"*.desktop)
 grep -q "^WM_CLASS(STRING) = \"wendle16\", \"$class\"$" "$scratch/display" ||
     fail "window class is not the desktop entry's $class: $(grep WM_CLASS "$scratch/display")"
