@@ -12,6 +12,11 @@ if [ "$#" -eq 0 ]; then
     exit 2
 fi
 
+# A namespace does not cut a D-Bus socket: nothing run inside may reach this machine's buses
+# (its time service could set the real clock). Whatever needs a bus starts a private one.
+export DBUS_SYSTEM_BUS_ADDRESS=unix:path=/nonexistent/system_bus_socket
+export DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/session_bus_socket
+
 if [ "$(id -u)" -ne 0 ] || [ -n "$WENDLE_NARROW_NAMESPACE" ]; then
     exec unshare -rn sh -c 'ip link set lo up && exec "$@"' in-namespace "$@"
 fi

@@ -1,19 +1,45 @@
-// Setting the computer's clock, or, in tests, telling a recorder what would have been set.
+// Setting the computer's clock: directly when the process may, else through the desktop's
+// time service; or, in tests, telling a recorder what would have been set.
 #include "platform/system/clock.h"
 
 #include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <functional>
+#include <limits>
+#include <string>
 #include <utility>
 
 #include "platform/system/testing.h"
+#include "platform/system/time_service_call.h"
 
 namespace {
+
+constexpr std::int64_t MICROSECONDS_PER_SECOND = 1000000;
 
 std::function<int(std::int64_t)>& recorder() {
     static std::function<int(std::int64_t)> installed;
     return installed;
+}
+
+std::function<int(std::int64_t)>& directClock() {
+    static std::function<int(std::int64_t)> installed;
+    return installed;
+}
+
+// The time service's words for its last refusal, which ClockErrorText gives for
+// TIME_SERVICE_REFUSED.
+std::string& refusal() {
+    static std::string text;
+    return text;
+}
+
+int SetDirectly(std::int64_t utcSeconds) {
+    if (directClock()) return directClock()(utcSeconds);
+    timespec instant{};
+    instant.tv_sec = static_cast<std::time_t>(utcSeconds);
+    if (instant.tv_sec != utcSeconds) return EOVERFLOW;
+    return ::clock_settime(CLOCK_REALTIME, &instant) == 0 ? 0 : errno;
 }
 
 }  // namespace
@@ -24,16 +50,35 @@ void SetClockRecorder(std::function<int(std::int64_t)> clockRecorder) {
     recorder() = std::move(clockRecorder);
 }
 
+void SetDirectClock(std::function<int(std::int64_t)> clock) {
+    directClock() = std::move(clock);
+}
+
 }  // namespace platform::testing
 
 int SetComputerClock(std::int64_t utcSeconds) {
     if (recorder()) return recorder()(utcSeconds);
-    timespec instant{};
-    instant.tv_sec = static_cast<std::time_t>(utcSeconds);
-    if (instant.tv_sec != utcSeconds) return EOVERFLOW;
-    return ::clock_settime(CLOCK_REALTIME, &instant) == 0 ? 0 : errno;
+    const int error = SetDirectly(utcSeconds);
+    // Only a process without the right to set the clock asks the service; its other errors
+    // are about the instant and would be the service's too.
+    if (error != EPERM) return error;
+    if (utcSeconds > std::numeric_limits<std::int64_t>::max() / MICROSECONDS_PER_SECOND)
+        return EOVERFLOW;
+    const platform::timeservice::Outcome outcome =
+        platform::timeservice::SetTime(utcSeconds * MICROSECONDS_PER_SECOND);
+    switch (outcome.answer) {
+        case platform::timeservice::Answer::Set:
+            return 0;
+        case platform::timeservice::Answer::Unavailable:
+            return EPERM;
+        case platform::timeservice::Answer::Refused:
+            break;
+    }
+    refusal() = outcome.message;
+    return TIME_SERVICE_REFUSED;
 }
 
 const char* ClockErrorText(int error) {
+    if (error == TIME_SERVICE_REFUSED) return refusal().c_str();
     return std::strerror(error);
 }

@@ -1,0 +1,86 @@
+// A stand-in for the desktop's time service on a private bus of a test's own: it answers
+// SetTime as the test tells it and writes one line per call to a record file.
+//   timedate_standin BUS_ADDRESS BEHAVIOUR RECORD_FILE
+// BEHAVIOUR: set (success), ntp (refused while NTP runs), auth (polkit refuses), silent (no
+// answer at all), slow (success after half a second). Prints "ready" once it owns its name.
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
+#include <QFile>
+#include <QTimer>
+#include <cstdio>
+
+namespace {
+
+constexpr const char* SERVICE = "org.freedesktop.timedate1";
+constexpr const char* PATH = "/org/freedesktop/timedate1";
+constexpr int SLOW_MILLISECONDS = 500;
+
+class TimeService : public QDBusVirtualObject {
+   public:
+    TimeService(QString behaviour, QString recordPath)
+        : behaviour_(std::move(behaviour)), recordPath_(std::move(recordPath)) {}
+
+    QString introspect(const QString&) const override {
+        return QStringLiteral(
+            "<interface name=\"org.freedesktop.timedate1\"><method name=\"SetTime\">"
+            "<arg type=\"x\" direction=\"in\"/><arg type=\"b\" direction=\"in\"/>"
+            "<arg type=\"b\" direction=\"in\"/></method></interface>");
+    }
+
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+        if (message.member() != QLatin1String("SetTime")) return false;
+        record(message);
+        if (behaviour_ == QLatin1String("set")) {
+            connection.send(message.createReply());
+        } else if (behaviour_ == QLatin1String("ntp")) {
+            connection.send(message.createErrorReply(
+                QStringLiteral("org.freedesktop.timedate1.AutomaticTimeSyncEnabled"),
+                QStringLiteral("Automatic time synchronization is enabled")));
+        } else if (behaviour_ == QLatin1String("auth")) {
+            connection.send(message.createErrorReply(
+                QStringLiteral("org.freedesktop.DBus.Error.InteractiveAuthorizationRequired"),
+                QStringLiteral("Interactive authentication required.")));
+        } else if (behaviour_ == QLatin1String("slow")) {
+            QTimer::singleShot(SLOW_MILLISECONDS,
+                               [message, connection] { connection.send(message.createReply()); });
+        }
+        // silent: the call is never answered.
+        return true;
+    }
+
+   private:
+    void record(const QDBusMessage& message) const {
+        const QList<QVariant> arguments = message.arguments();
+        QFile file(recordPath_);
+        if (!file.open(QIODevice::Append)) return;
+        QByteArray line = message.signature().toUtf8();
+        for (const QVariant& argument : arguments) line += ' ' + argument.toString().toUtf8();
+        line += message.isInteractiveAuthorizationAllowed() ? " may-ask\n" : " no-asking\n";
+        file.write(line);
+    }
+
+    QString behaviour_;
+    QString recordPath_;
+};
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication application(argc, argv);
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: timedate_standin BUS_ADDRESS BEHAVIOUR RECORD_FILE\n");
+        return 2;
+    }
+    QDBusConnection bus = QDBusConnection::connectToBus(QString::fromLocal8Bit(argv[1]), "bus");
+    TimeService service(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    if (!bus.isConnected() || !bus.registerVirtualObject(PATH, &service) ||
+        !bus.registerService(SERVICE)) {
+        std::fprintf(stderr, "timedate_standin: %s\n", qPrintable(bus.lastError().message()));
+        return 1;
+    }
+    std::printf("ready\n");
+    std::fflush(stdout);
+    return application.exec();
+}
