@@ -12,6 +12,7 @@
 #include "platform/dialogs/dialog_calls.h"
 #include "platform/system/beep.h"
 #include "platform/windows/window_system.h"
+#include "probes/characters.h"
 #include "probes/control_ids.h"
 #include "probes/dialog.h"
 #include "probes/probe_connection.h"
@@ -45,9 +46,6 @@ constexpr int hiddenControls[] = {IDC_RATE,          IDC_RATE_LABEL, IDC_CHARGE,
                                   IDC_HITS_ALARM,    IDC_MINIMIZE,   IDC_MINIMIZE_LABEL,
                                   IDC_HITS_MINIMIZE, IDC_AUTOSTART};
 
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
 bool IsBlank(char c) {
     return c == ' ' || (c >= '\t' && c <= '\r');
 }

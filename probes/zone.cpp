@@ -5,6 +5,7 @@
 
 #include "platform/system/clock.h"
 #include "platform/windows/strings.h"
+#include "probes/characters.h"
 
 ZoneSetting zoneSetting;
 
@@ -94,9 +95,6 @@ LocalTime BreakDown(std::int64_t seconds) {
 
 bool IsLetter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
 }
 
 // Appends a number of at least two digits.
