@@ -9,7 +9,7 @@ file it opened. From that graph the check refuses:
   - a Qt or POSIX header reached from app/ or probes/, directly or through the headers they
     include.
 The layers, from the bottom: platform/windows; platform/dialogs, sockets, profile and system,
-each over windows alone; resources/ (only the template types and the control ids); probes/
+each over windows alone but for the few includes listed in JUSTIFIED; resources/ (only the template types and the control ids); probes/
 over the platform; app/ over probes/. tests/, bench/ and the process entry are exempt.
 
 Usage: check-includes.py [--compiler CXX] [--jobs N] [-I DIR]... SOURCE_DIR
@@ -34,6 +34,14 @@ ALLOWED = {
     "platform/system": {"platform/windows"},
     "probes": {"platform/" + library for library in PLATFORM_LIBRARIES},
     "app": {"probes"} | {"platform/" + library for library in PLATFORM_LIBRARIES},
+}
+# Includes between platform libraries that stand for a reason; the cycle check still holds
+# over them.
+JUSTIFIED = {
+    ("platform/system/ending_requests.cpp", "platform/dialogs"): (
+        "a request to end the process closes the running dialogs, found among the dialog "
+        "manager's"
+    ),
 }
 # The resources are data: they see the template types and the ids, nothing else.
 RESOURCE_HEADERS = {
@@ -177,6 +185,8 @@ def check(top, compiler, include_dirs, jobs):
                         f"{where}: resources/ may include only "
                         + ", ".join(sorted(RESOURCE_HEADERS))
                     )
+            elif (includer, target_folder) in JUSTIFIED:
+                continue
             elif target_folder not in ALLOWED.get(source_folder, set()):
                 allowed = ", ".join(sorted(ALLOWED.get(source_folder, ()))) or "only itself"
                 problems.append(
@@ -279,6 +289,15 @@ def self_test(compiler):
                 "resources/r.cpp": '#include "platform/windows/other.h"\n',
             },
             ['resources/r.cpp: #include "platform/windows/other.h": resources/ may include only'],
+        ),
+        "a platform library includes another beside the one that may": (
+            {
+                "platform/dialogs/d.h": "",
+                "platform/system/ending_requests.cpp": '#include "platform/dialogs/d.h"\n',
+                "platform/system/clock.cpp": '#include "platform/dialogs/d.h"\n',
+            },
+            ["platform/system/clock.cpp: #include \"platform/dialogs/d.h\": platform/system/ "
+             "may not include platform/dialogs/"],
         ),
         "one platform library includes another": (
             {
