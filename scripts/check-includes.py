@@ -42,6 +42,10 @@ JUSTIFIED = {
         "a request to end the process closes the running dialogs, found among the dialog "
         "manager's"
     ),
+    ("platform/system/time_service_call.cpp", "platform/sockets"): (
+        "the clock's call to the desktop's time service waits as a blocking socket call does, "
+        "so that the program sees one blocking call"
+    ),
 }
 # The resources are data: they see the template types and the ids, nothing else.
 RESOURCE_HEADERS = {
@@ -362,10 +366,14 @@ def main():
         return self_test(arguments.compiler)
     if arguments.top is None:
         parser.error("the source directory is missing")
-    problems, count = check(
-        os.path.realpath(arguments.top), arguments.compiler, arguments.include_dirs,
-        arguments.jobs,
-    )
+    try:
+        problems, count = check(
+            os.path.realpath(arguments.top), arguments.compiler, arguments.include_dirs,
+            arguments.jobs,
+        )
+    except RuntimeError as error:
+        print(f"check-includes: {error}", file=sys.stderr)
+        return 2
     for problem in problems:
         print("check-includes: " + problem, file=sys.stderr)
     if problems:
