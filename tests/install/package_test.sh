@@ -37,10 +37,21 @@ run_alive "$program" 2
 [ -f "$XDG_CONFIG_HOME/WENDLE.INI" ] || fail "the unpacked program's dialog saved no settings"
 
 # On a display of its own its window appears, with the title and class the desktop entry
-# expects.
+# expects. The X server and the program live in a process namespace that ends with the run.
 cat >"$scratch/on-display.sh" <<'SCRIPT'
+Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$2/display" >"$2/xvfb.log" 2>&1 &
+server=$!
+# Asked to end, the server removes its lock and socket; the namespace takes the rest.
+trap 'kill $server 2>/dev/null; wait $server' EXIT
+for attempt in $(seq 200); do
+    [ -s "$2/display" ] && break
+    sleep 0.05
+done
+[ -s "$2/display" ] || { echo "no X server:"; cat "$2/xvfb.log"; exit 1; }
+export DISPLAY=:$(cat "$2/display") QT_QPA_PLATFORM=xcb
 "$1" &
 program=$!
+window=""
 for attempt in $(seq 100); do
     window=$(xwininfo -root -tree | grep '"Wendle16 v1.9"') && break
     kill -0 "$program" 2>/dev/null || break
@@ -53,12 +64,13 @@ kill -TERM "$program" 2>/dev/null
 wait "$program" && status=0 || status=$?
 echo "alive=$alive status=$status"
 SCRIPT
-QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 800x600x24" sh "$scratch/on-display.sh" "$program" \
-    >"$scratch/display" 2>&1 || true
-grep -q '"Wendle16 v1.9"' "$scratch/display" || { cat "$scratch/display"; fail "no window appeared"; }
-grep -q '^alive=yes status=0$' "$scratch/display" ||
-    fail "on the display: $(grep '^alive=' "$scratch/display")"
+unshare --pid --fork --kill-child sh "$scratch/on-display.sh" "$program" "$scratch" \
+    >"$scratch/display.log" 2>&1 || true
+grep -q '"Wendle16 v1.9"' "$scratch/display.log" ||
+    { cat "$scratch/display.log"; fail "no window appeared"; }
+grep -q '^alive=yes status=0$' "$scratch/display.log" ||
+    fail "on the display: $(grep '^alive=' "$scratch/display.log")"
 class=$(sed -n 's/^StartupWMClass=//p' "$root/usr/share/applications/"*.desktop)
-grep -q "^WM_CLASS(STRING) = \"wendle16\", \"$class\"$" "$scratch/display" ||
-    fail "window class is not the desktop entry's $class: $(grep WM_CLASS "$scratch/display")"
+grep -q "^WM_CLASS(STRING) = \"wendle16\", \"$class\"$" "$scratch/display.log" ||
+    fail "window class is not the desktop entry's $class: $(grep WM_CLASS "$scratch/display.log")"
 finish
