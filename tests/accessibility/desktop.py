@@ -74,6 +74,8 @@ class DaytimeServer:
                 peer.sendall(self.LINE)
 
     def __exit__(self, *exc):
+        # Wakes the accepting thread, so that the port is free again at once.
+        self.listener.shutdown(socket.SHUT_RDWR)
         self.listener.close()
 
 
