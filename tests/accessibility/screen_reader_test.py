@@ -1,0 +1,216 @@
+# What a screen reader finds in the running program over the accessibility bus: the roles,
+# names, states and relations of every control a person uses, the keyboard's way through them,
+# and the changes of the result line and the counters as they happen.
+import unittest
+
+import pyatspi
+
+import desktop
+
+SERVICES = ["Tovo", "DayTime", "Time", "Quote", "Finger", "Users"]
+GROUPS = ["Settings", "Service", "Results", "Winsock version", "Statistics"]
+
+# A label, what it labels (its role, and the text it shows when that is fixed) and whether the
+# two share a row (else the label stands above).
+LABELS = [
+    ("Host Address or Name", pyatspi.ROLE_TEXT, None, False),
+    ("Interval (Sec.)", pyatspi.ROLE_TEXT, None, False),
+    ("Time Zone", pyatspi.ROLE_TEXT, None, False),
+    ("User to Finger", pyatspi.ROLE_TEXT, None, False),
+    ("Minimize at", pyatspi.ROLE_TEXT, None, True),
+    ("Alarm at", pyatspi.ROLE_TEXT, None, True),
+    ("Hourly rate", pyatspi.ROLE_TEXT, None, True),
+    ("Sent", pyatspi.ROLE_LABEL, "0", True),
+    ("Received", pyatspi.ROLE_LABEL, "0", True),
+    ("Time on Line", pyatspi.ROLE_LABEL, "0", True),
+    ("Online Charge", pyatspi.ROLE_LABEL, "$0.00", True),
+]
+# Texts the program changes, named by the group box around them.
+BOXED = [
+    ("Results", ""),
+    ("Winsock version", "Wendle16 sockets 1.1 on Linux TCP/IP"),
+]
+
+# A Daytime probe of the loopback server, the dialog left open whatever the count.
+DAYTIME_PROBE = {"Host": "127.0.0.1", "Service": "DayTime", "GoMin": "99", "Interval": "60"}
+
+
+def state(accessible, which):
+    return accessible.getState().contains(which)
+
+
+def text_of(accessible):
+    text = accessible.queryText()
+    return text.getText(0, text.characterCount)
+
+
+def same_row(first, second):
+    a = first.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    b = second.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    return a.y < b.y + b.height and b.y < a.y + a.height
+
+
+def labelled_pair(program, caption, role):
+    """The label with that caption and the one object it says it labels."""
+    label = program.find(role, caption)
+    targets = desktop.relation_targets(label, pyatspi.RELATION_LABEL_FOR)
+    if len(targets) != 1:
+        raise AssertionError(f"{caption!r} labels {len(targets)} objects")
+    return label, targets[0]
+
+
+class WhatIsThere(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.program = desktop.Program(DAYTIME_PROBE).__enter__()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.program.__exit__(None, None, None)
+
+    def test_the_window_is_a_dialog_named_by_its_title(self):
+        self.assertEqual(self.program.dialog.getRoleName(), "dialog")
+        self.assertEqual(self.program.dialog.name, desktop.TITLE)
+
+    def test_service_buttons_are_radio_buttons_with_their_checked_state(self):
+        for name in SERVICES:
+            with self.subTest(name):
+                button = self.program.find(pyatspi.ROLE_RADIO_BUTTON, name)
+                self.assertEqual(state(button, pyatspi.STATE_CHECKED), name == "DayTime")
+
+    def test_group_boxes_are_panels_named_by_their_captions(self):
+        for caption in GROUPS:
+            with self.subTest(caption):
+                self.program.find(pyatspi.ROLE_PANEL, caption)
+
+    def test_each_field_and_count_is_labelled_by_its_label(self):
+        for caption, role, shows, beside in LABELS:
+            with self.subTest(caption):
+                label, target = labelled_pair(self.program, caption, pyatspi.ROLE_LABEL)
+                self.assertEqual(target.getRole(), role, target.getRoleName())
+                if shows is not None:
+                    self.assertEqual(text_of(target), shows)
+                back = desktop.relation_targets(target, pyatspi.RELATION_LABELLED_BY)
+                self.assertEqual([other.name for other in back], [caption])
+                if desktop.showing(label) and desktop.showing(target):
+                    self.assertEqual(same_row(label, target), beside)
+
+    def test_changing_texts_are_labels_named_by_their_group_box(self):
+        for caption, shows in BOXED:
+            with self.subTest(caption):
+                _, target = labelled_pair(self.program, caption, pyatspi.ROLE_PANEL)
+                self.assertEqual(target.getRole(), pyatspi.ROLE_LABEL, target.getRoleName())
+                self.assertEqual(text_of(target), shows)
+                self.assertEqual(target.name, shows)
+
+    def test_a_label_reads_as_the_text_it_shows(self):
+        for caption, *_ in LABELS:
+            with self.subTest(caption):
+                self.assertEqual(text_of(self.program.find(pyatspi.ROLE_LABEL, caption)), caption)
+
+
+def tab_stops(program):
+    """The controls Tab should reach, in order: a group of radio buttons is one stop, at its
+    checked button."""
+    stops = []
+    for control in program.controls():
+        usable = all(state(control, s) for s in
+                     (pyatspi.STATE_FOCUSABLE, pyatspi.STATE_SHOWING, pyatspi.STATE_SENSITIVE))
+        if not usable:
+            continue
+        if control.getRole() == pyatspi.ROLE_RADIO_BUTTON:
+            if not state(control, pyatspi.STATE_CHECKED):
+                continue
+        stops.append(control.name)
+    return stops
+
+
+def press_until_focused(program, key, name, presses=30):
+    for _ in range(presses):
+        focused = program.focused()
+        if focused is not None and focused.name == name:
+            return focused
+        desktop.press_key(key)
+        desktop.pump(0.1)
+    raise AssertionError(f"{key} never reached {name!r}")
+
+
+class Keyboard(unittest.TestCase):
+    def setUp(self):
+        self.manager = desktop.WindowManager().__enter__()
+        self.addCleanup(self.manager.__exit__, None, None, None)
+        self.server = desktop.DaytimeServer().__enter__()
+        self.addCleanup(self.server.__exit__, None, None, None)
+        self.program = desktop.Program(DAYTIME_PROBE).__enter__()
+        self.addCleanup(self.program.__exit__, None, None, None)
+        desktop.wait_until(self.program.focused, what="the focus in the dialog")
+
+    def heard(self):
+        events = []
+        listener = events.append
+        kinds = ["object:property-change:accessible-name", "object:text-changed",
+                 "object:state-changed:checked"]
+        pyatspi.Registry.registerEventListener(listener, *kinds)
+        self.addCleanup(pyatspi.Registry.deregisterEventListener, listener, *kinds)
+        return events
+
+    def test_tab_reaches_every_control_in_turn(self):
+        stops = tab_stops(self.program)
+        for name in ["DayTime", "Host Address or Name", "Interval (Sec.)", "Go", "Help"]:
+            self.assertIn(name, stops)
+        # From the field after the radio buttons, which Tab then enters at the checked one.
+        first = stops.index("Host Address or Name")
+        stops = stops[first:] + stops[:first]
+        press_until_focused(self.program, "Tab", stops[0])
+        reached = []
+        for _ in range(len(stops) + 1):
+            reached.append(self.program.focused().name)
+            desktop.press_key("Tab")
+            desktop.pump(0.15)
+        self.assertEqual(reached, stops + stops[:1])
+
+    def test_arrows_move_through_the_radio_group_and_check_as_they_go(self):
+        press_until_focused(self.program, "Tab", "DayTime")
+        events = self.heard()
+        for key, name in [("Right", "Time"), ("Right", "Tovo"), ("Left", "Time")]:
+            with self.subTest(key + " to " + name):
+                desktop.press_key(key)
+                button = desktop.wait_until(
+                    lambda: (f := self.program.focused()) is not None and f.name == name and f,
+                    what=name + " focused")
+                self.assertEqual(button.getRole(), pyatspi.ROLE_RADIO_BUTTON)
+                desktop.wait_until(lambda: state(button, pyatspi.STATE_CHECKED),
+                                   what=name + " checked")
+                checked = [n for n in SERVICES if state(
+                    self.program.find(pyatspi.ROLE_RADIO_BUTTON, n), pyatspi.STATE_CHECKED)]
+                self.assertEqual(checked, [name])
+        desktop.pump(0.3)
+        news = [(e.source.name, e.detail1) for e in events
+                if e.type.startswith("object:state-changed:checked")]
+        self.assertIn(("Time", 1), news)
+        self.assertIn(("Tovo", 1), news)
+
+    def test_space_presses_go_and_the_changes_are_heard(self):
+        press_until_focused(self.program, "Tab", "Go")
+        events = self.heard()
+        desktop.press_key("space")
+        _, line = labelled_pair(self.program, "Results", pyatspi.ROLE_PANEL)
+        reply = desktop.DaytimeServer.LINE.decode().strip()
+        desktop.wait_until(lambda: reply in line.name, what="the reply on the result line")
+        _, sent = labelled_pair(self.program, "Sent", pyatspi.ROLE_LABEL)
+        _, received = labelled_pair(self.program, "Received", pyatspi.ROLE_LABEL)
+        desktop.wait_until(lambda: text_of(sent) == "1" and text_of(received) == "1",
+                           what="the counts")
+        desktop.pump(0.3)
+        names = [(e.source.getRoleName(), e.source.name) for e in events
+                 if e.type == "object:property-change:accessible-name"]
+        inserted = [e.any_data for e in events if e.type.startswith("object:text-changed:insert")
+                    and e.source.getRole() == pyatspi.ROLE_LABEL]
+        self.assertTrue(any(reply in str(text) for _, text in names), names)
+        self.assertIn(("label", "1"), names)
+        self.assertTrue(any(reply in str(text) for text in inserted), inserted)
+        self.assertIn("1", inserted)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
