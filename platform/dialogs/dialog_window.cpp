@@ -6,13 +6,12 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QPainter>
 #include <QWidget>
 
+#include "platform/dialogs/accessible_control.h"
 #include "platform/dialogs/control_factory.h"
 #include "platform/dialogs/dialog_units.h"
-#include "platform/dialogs/edit_control.h"
 #include "platform/dialogs/pack_look.h"
 #include "platform/dialogs/radio_button.h"
 #include "platform/windows/device_context.h"
@@ -21,10 +20,14 @@
 
 namespace platform {
 
-class DialogWidget : public QWidget {
+class DialogWidget : public QWidget, public AccessibleControl {
    public:
     explicit DialogWidget(HWND dialog) : dialog_(dialog) {}
     QPainter* activePainter() const { return painter_; }
+    // Named by its title, as every window is.
+    QAccessibleInterface* makeAccessibleInterface() override {
+        return new ControlInterface(this, QAccessible::Dialog);
+    }
 
    protected:
     void paintEvent(QPaintEvent*) override {
@@ -126,7 +129,7 @@ DialogWindow::DialogWindow(const DialogTemplate& dialogTemplate, DLGPROC procedu
     widget_->setFixedSize(frame.size());
     widget_->move(frame.topLeft());
     createControls(dialogTemplate);
-    labelEditFields();
+    labelControls();
     wireRadioGroups();
 }
 
@@ -174,31 +177,6 @@ void DialogWindow::wireRadioGroups() {
                 if (DialogWindow* owner = FindDialogWindow(dialog))
                     owner->moveInGroup(self, forward);
             });
-    }
-}
-
-// A field is named by the text just above it that overlaps it sideways, as a person reading
-// the dialog would pair them.
-void DialogWindow::labelEditFields() {
-    constexpr int nearestLabel = 6;  // dialog units between a label and its field
-    for (std::size_t f = 0; f < controls_.size(); ++f) {
-        if (dynamic_cast<EditControl*>(controls_[f].get()) == nullptr) continue;
-        const QRect& field = itemRects_[f];
-        QLabel* best = nullptr;
-        int bestGap = nearestLabel + 1;
-        for (std::size_t l = 0; l < controls_.size(); ++l) {
-            auto* label = qobject_cast<QLabel*>(controls_[l]->widget());
-            const QRect& text = itemRects_[l];
-            const int gap = field.top() - (text.top() + text.height());
-            const bool overlaps = text.left() < field.left() + field.width() &&
-                                  field.left() < text.left() + text.width();
-            if (label == nullptr || !overlaps || gap < 0 || gap >= bestGap) continue;
-            best = label;
-            bestGap = gap;
-        }
-        if (best == nullptr) continue;
-        best->setBuddy(controls_[f]->widget());
-        controls_[f]->widget()->setAccessibleName(best->text());
     }
 }
 

@@ -52,7 +52,8 @@ class DialogWindow : public WindowObject {
 
    private:
     void createControls(const DialogTemplate& dialogTemplate);
-    void labelEditFields();
+    // Pairs texts with what they name, as a person reading the dialog would (dialog_labels.cpp).
+    void labelControls();
     void wireRadioGroups();
     std::size_t indexOf(HWND control) const;
     // The controls of the group that holds the control at index: [first, last).

@@ -10,6 +10,7 @@
 #include <QStylePainter>
 #include <utility>
 
+#include "platform/dialogs/accessible_control.h"
 #include "platform/dialogs/pack_look.h"
 #include "platform/windows/text_display.h"
 
@@ -38,9 +39,50 @@ QStyle* RadioStyle() {
     return style;
 }
 
-class AutoRadio : public QRadioButton {
+// Told as a radio button, checked or not: the toolkit would call a radio button that is not
+// auto-exclusive a check box.
+class RadioInterface : public ControlInterface {
    public:
-    AutoRadio(const QString& text, QWidget* parent) : QRadioButton(text, parent) {}
+    explicit RadioInterface(QRadioButton* button)
+        : ControlInterface(button, QAccessible::RadioButton) {}
+
+    QString text(QAccessible::Text kind) const override {
+        const QString told = ControlInterface::text(kind);
+        return kind == QAccessible::Name && told.isEmpty() ? button()->text() : told;
+    }
+
+    QAccessible::State state() const override {
+        QAccessible::State state = ControlInterface::state();
+        state.checkable = true;
+        state.checked = button()->isChecked();
+        return state;
+    }
+
+    QStringList actionNames() const override {
+        QStringList names;
+        if (widget()->isEnabled()) names << toggleAction();
+        return names << ControlInterface::actionNames();
+    }
+
+    void doAction(const QString& action) override {
+        if (action == toggleAction() || action == pressAction()) {
+            if (widget()->isEnabled()) button()->click();
+            return;
+        }
+        ControlInterface::doAction(action);
+    }
+
+   private:
+    QRadioButton* button() const { return static_cast<QRadioButton*>(widget()); }
+};
+
+class AutoRadio : public QRadioButton, public AccessibleControl {
+   public:
+    // The text only once the button is whole: the toolkit announces it, and keeps the
+    // interface it first makes for the button.
+    AutoRadio(const QString& text, QWidget* parent) : QRadioButton(parent) { setText(text); }
+
+    QAccessibleInterface* makeAccessibleInterface() override { return new RadioInterface(this); }
 
     // Set by the dialog, which keeps the groups.
     std::function<void()> checkAlone;

@@ -4,6 +4,7 @@
 
 #include <QPainter>
 
+#include "platform/dialogs/accessible_control.h"
 #include "platform/dialogs/pack_look.h"
 #include "platform/windows/text_display.h"
 
@@ -12,10 +13,15 @@ namespace {
 
 constexpr WORD shadeRecessed = 0x01;
 
-class Shade : public QWidget {
+class Shade : public QWidget, public AccessibleControl {
    public:
     Shade(bool recessed, QWidget* parent) : QWidget(parent), recessed_(recessed) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    // A group box named by its caption, which also names a text it frames that has no label
+    // of its own.
+    QAccessibleInterface* makeAccessibleInterface() override {
+        return new ControlInterface(this, QAccessible::Grouping);
     }
     void setCaption(const QString& caption) {
         caption_ = caption;

@@ -2,7 +2,6 @@
 // here, as plain text only, so that a server's reply can never turn into markup.
 #include "platform/dialogs/static_control.h"
 
-#include <QAccessible>
 #include <QLabel>
 #include <QPainter>
 #include <QTextLayout>
@@ -11,6 +10,7 @@
 
 #include "platform/dialogs/dialog_units.h"
 #include "platform/dialogs/pack_look.h"
+#include "platform/dialogs/static_text_interface.h"
 #include "platform/windows/device_context.h"
 #include "platform/windows/text_display.h"
 #include "platform/windows/window_system.h"
@@ -29,7 +29,7 @@ Qt::Alignment StaticAlignment(WORD style) {
     }
 }
 
-class StaticText : public QLabel {
+class StaticText : public QLabel, public AccessibleControl {
    public:
     StaticText(HWND dialog, HWND control, Qt::Alignment alignment, QWidget* parent)
         : QLabel(parent), dialog_(dialog), control_(control), alignment_(alignment) {
@@ -38,15 +38,16 @@ class StaticText : public QLabel {
         setAlignment(alignment | Qt::AlignTop);
     }
 
+    QAccessibleInterface* makeAccessibleInterface() override {
+        return new StaticTextInterface(this);
+    }
+
     void setLines(const QStringList& lines) {
         lines_ = lines;
+        const QString before = text();
         setText(lines.join(u'\n'));
         fit();
-        // Both, since screen readers differ in which one makes them read a label again.
-        QAccessibleEvent nameChanged(this, QAccessible::NameChanged);
-        QAccessible::updateAccessibility(&nameChanged);
-        QAccessibleValueChangeEvent valueChanged(this, text());
-        QAccessible::updateAccessibility(&valueChanged);
+        TellTextChanged(*this, before);
         update();
     }
 
