@@ -40,6 +40,9 @@ class WindowManager:
     """openbox, the desktop's window manager, for as long as the block lasts."""
 
     def __enter__(self):
+        # A window manager that went before may have left its mark on the screen; only this
+        # one's own counts.
+        subprocess.run(["xprop", "-root", "-remove", "_NET_SUPPORTING_WM_CHECK"], check=True)
         self.process = subprocess.Popen(["openbox", "--sm-disable"],
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         wait_until(lambda: b"window id" in subprocess.run(

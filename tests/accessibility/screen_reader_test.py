@@ -125,20 +125,37 @@ def tab_stops(program):
     return stops
 
 
+def focused_name(program):
+    focused = program.focused()
+    return focused.name if focused is not None else None
+
+
+def press_and_follow(program, key):
+    """Presses the key and answers where the focus went, once it has moved."""
+    before = focused_name(program)
+    desktop.press_key(key)
+    return desktop.wait_until(lambda: (now := focused_name(program)) != before and now,
+                              what=f"the focus to leave {before!r} on {key}")
+
+
 def press_until_focused(program, key, name, presses=30):
     for _ in range(presses):
-        focused = program.focused()
-        if focused is not None and focused.name == name:
-            return focused
-        desktop.press_key(key)
-        desktop.pump(0.1)
+        if focused_name(program) == name:
+            return program.focused()
+        press_and_follow(program, key)
     raise AssertionError(f"{key} never reached {name!r}")
 
 
 class Keyboard(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.manager = desktop.WindowManager().__enter__()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.manager.__exit__(None, None, None)
+
     def setUp(self):
-        self.manager = desktop.WindowManager().__enter__()
-        self.addCleanup(self.manager.__exit__, None, None, None)
         self.server = desktop.DaytimeServer().__enter__()
         self.addCleanup(self.server.__exit__, None, None, None)
         self.program = desktop.Program(DAYTIME_PROBE).__enter__()
@@ -162,11 +179,9 @@ class Keyboard(unittest.TestCase):
         first = stops.index("Host Address or Name")
         stops = stops[first:] + stops[:first]
         press_until_focused(self.program, "Tab", stops[0])
-        reached = []
-        for _ in range(len(stops) + 1):
-            reached.append(self.program.focused().name)
-            desktop.press_key("Tab")
-            desktop.pump(0.15)
+        reached = [focused_name(self.program)]
+        for _ in stops:
+            reached.append(press_and_follow(self.program, "Tab"))
         self.assertEqual(reached, stops + stops[:1])
 
     def test_arrows_move_through_the_radio_group_and_check_as_they_go(self):
