@@ -1,6 +1,7 @@
 // Which text names which control, found from the template's layout as a person reading the
-// dialog would pair them: a field by the text above it or just before it on its row, a shown
-// number by the text beside it, and a text with no label of its own by the group box around it.
+// dialog would pair them: a field by the text above it or just before it on its row (and
+// described by a unit just after it), a shown number by the text beside it, and a text with no
+// label of its own by the group box around it.
 #include <QLabel>
 #include <QWidget>
 
@@ -78,6 +79,9 @@ void DialogWindow::labelControls() {
     const auto before = [](const QRect& label, const QRect& target) {
         return SameRow(label, target) ? GapBefore(label, target) : -1;
     };
+    const auto after = [](const QRect& label, const QRect& target) {
+        return SameRow(label, target) ? GapAfter(label, target) : -1;
+    };
     const auto beside = [](const QRect& label, const QRect& target) {
         if (!SameRow(label, target)) return -1;
         const int gapBefore = GapBefore(label, target);
@@ -109,6 +113,8 @@ void DialogWindow::labelControls() {
             label->setBuddy(target);
             target->setAccessibleName(label->text());
             SetLabel(*label, *target);
+            // A unit just after the field on its row ("hits") tells what its number counts.
+            if (QLabel* unit = nearest(t, after)) target->setAccessibleDescription(unit->text());
         } else if (dynamic_cast<StaticControl*>(controls_[t].get()) != nullptr &&
                    labelAt(t) == nullptr) {
             QWidget* label = nearest(t, beside);

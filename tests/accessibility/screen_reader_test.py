@@ -95,6 +95,12 @@ class WhatIsThere(unittest.TestCase):
                 if desktop.showing(label) and desktop.showing(target):
                     self.assertEqual(same_row(label, target), beside)
 
+    def test_a_field_counting_hits_says_so_in_its_description(self):
+        for caption in ["Minimize at", "Alarm at"]:
+            with self.subTest(caption):
+                _, field = labelled_pair(self.program, caption, pyatspi.ROLE_LABEL)
+                self.assertEqual(field.description, "hits")
+
     def test_changing_texts_are_labels_named_by_their_group_box(self):
         for caption, shows in BOXED:
             with self.subTest(caption):
