@@ -29,7 +29,7 @@ int& replyMilliseconds() {
     return milliseconds;
 }
 
-// The request on its way and, once it has come, its answer.
+// The request on its way, or the last one, and its answer once it has come.
 struct Request {
     explicit Request(const QDBusPendingCall& call) : watcher(call) {}
     QDBusPendingCallWatcher watcher;
@@ -78,7 +78,6 @@ std::shared_ptr<Request> Ask(std::int64_t microsecondsUtc) {
         if (!answered) return;
         answered->answered = true;
         answered->outcome = OutcomeOf(answered->watcher);
-        if (onItsWay() == answered) onItsWay().reset();
     });
     return request;
 }
@@ -88,11 +87,13 @@ std::shared_ptr<Request> Ask(std::int64_t microsecondsUtc) {
 Outcome SetTime(std::int64_t microsecondsUtc) {
     // Only one blocking call waits at a time; this one would wait below the other.
     if (blocking::InProgress()) return {Answer::Refused, BUSY};
+    // An answered request is kept until the next one replaces it: it goes only after its
+    // watcher has finished telling of the answer.
     std::shared_ptr<Request> request = onItsWay();
-    if (!request) {
+    if (!request || request->answered) {
         request = Ask(microsecondsUtc);
-        if (!request) return {Answer::Unavailable, {}};
         onItsWay() = request;
+        if (!request) return {Answer::Unavailable, {}};
     }
     if (!request->answered) {
         blocking::BlockingWait wait(0);

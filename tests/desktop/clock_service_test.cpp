@@ -162,3 +162,20 @@ TEST_F(ClockSeam, SecondSettingWhileARequestIsOnItsWayAsksNoMore) {
 
 }  // namespace
 }  // namespace desktoptest
+
+namespace desktoptest {
+namespace {
+
+// Once answered, a request is done with: the next reply's setting asks the service again.
+TEST_F(ClockSeam, SettingsOneAfterTheOtherAskTheServiceEachTime) {
+    ASSERT_NO_FATAL_FAILURE(UseBus(Bus::WithService, "set"));
+    DirectAnswers(EPERM);
+    EXPECT_EQ(SetComputerClock(INSTANT), 0);
+    EXPECT_EQ(SetComputerClock(INSTANT + 60), 0);
+    const QStringList calls = bus.calls();
+    ASSERT_EQ(calls.size(), 2);
+    EXPECT_EQ(calls[1], QStringLiteral("xbb 836222460000000 false true may-ask"));
+}
+
+}  // namespace
+}  // namespace desktoptest
