@@ -67,7 +67,6 @@ struct EndingRequests::State {
     std::unique_ptr<QSocketNotifier> notifier;
     QTimer retry;
     bool requested = false;
-    bool handed = false;
 };
 
 EndingRequests::EndingRequests() : state_(std::make_unique<State>()) {
@@ -91,8 +90,7 @@ EndingRequests::EndingRequests() : state_(std::make_unique<State>()) {
 
     state_->retry.setInterval(RETRY_MILLISECONDS);
     QObject::connect(&state_->retry, &QTimer::timeout, [this] {
-        state_->handed = CloseRunningDialogs();
-        if (state_->handed) {
+        if (CloseRunningDialogs()) {
             state_->retry.stop();
         } else if (QWidget* box = QApplication::activeModalWidget()) {
             box->close();  // a box before the dialog would otherwise keep it from opening
@@ -119,8 +117,7 @@ EndingRequests::~EndingRequests() {
 void EndingRequests::request() {
     if (state_->requested) return;
     state_->requested = true;
-    state_->handed = CloseRunningDialogs();
-    if (!state_->handed) state_->retry.start();
+    if (!CloseRunningDialogs()) state_->retry.start();
 }
 
 void EndingRequests::endForSession() {
