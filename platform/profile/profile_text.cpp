@@ -89,19 +89,37 @@ std::optional<ProfileText::Span> ProfileText::findSection(std::string_view secti
 }
 
 // A line before `at` that has no end (the file's last) gets one, so that the new line
-// starts a line of its own; the new line always ends.
+// starts a line of its own; the new line always ends. A CR before an LF would read as one
+// line end, so a blank line after a CR and a CR before a blank line end in CR LF instead.
 void ProfileText::insert(std::size_t at, std::string body) {
     if (at > 0 && lines_[at - 1].end.empty()) lines_[at - 1].end = usualEnd_;
+    std::string_view end = usualEnd_;
+    if (body.empty() && end == LF && at > 0 && lines_[at - 1].end == CR) end = CR_LF;
+    if (end == CR && at < lines_.size() && lines_[at].body.empty() && lines_[at].end == LF)
+        end = CR_LF;
     const std::string_view stored = storage_.emplace_back(std::move(body));
-    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), Line{stored, usualEnd_});
+    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), Line{stored, end});
+}
+
+// After lines before `at` were taken out: a line that ends in CR and a blank line that ends
+// in LF now stand together, and read as one line ending in CR LF, so they become that line;
+// the bytes stay as they are.
+void ProfileText::joinAt(std::size_t at) {
+    if (at == 0 || at >= lines_.size() || lines_[at - 1].end != CR || !lines_[at].body.empty() ||
+        lines_[at].end != LF)
+        return;
+    lines_[at - 1].end = CR_LF;
+    lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(at));
 }
 
 std::optional<std::string> ProfileText::find(std::string_view section, std::string_view key) const {
-    const auto span = findSection(Trim(section));
+    // Names are looked for as a write would have written them.
+    const auto span = findSection(Trim(OnOneLine(section)));
     if (!span) return std::nullopt;
+    const std::string keyName = OnOneLine(key);
     for (std::size_t i = span->header + 1; i < span->end; ++i) {
         const auto entry = KeyAndValue(lines_[i].body);
-        if (entry && SameName(entry->key, Trim(key))) return std::string(entry->value);
+        if (entry && SameName(entry->key, Trim(keyName))) return std::string(entry->value);
     }
     return std::nullopt;
 }
@@ -117,7 +135,7 @@ std::string ProfileText::listNames(const char* section) const {
         }
         return names;
     }
-    const auto span = findSection(Trim(section));
+    const auto span = findSection(Trim(OnOneLine(section)));
     if (!span) return names;
     for (std::size_t i = span->header + 1; i < span->end; ++i) {
         if (const auto entry = KeyAndValue(lines_[i].body)) {
@@ -152,6 +170,9 @@ bool ProfileText::set(std::string_view section, std::string_view key, const char
         if (kept == span->end) return false;
         lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(kept),
                      lines_.begin() + static_cast<std::ptrdiff_t>(span->end));
+        // Lines that stay keep their places, so a CR line and a blank LF line can meet
+        // anywhere in the section and at its end.
+        for (std::size_t i = kept; i > span->header; --i) joinAt(i);
         return true;
     }
 
@@ -177,6 +198,7 @@ bool ProfileText::removeSection(std::string_view section) {
     if (!span) return false;
     lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(span->header),
                  lines_.begin() + static_cast<std::ptrdiff_t>(span->end));
+    joinAt(span->header);
     return true;
 }
 

@@ -53,6 +53,7 @@ class ProfileText {
     };
     std::optional<Span> findSection(std::string_view section) const;
     void insert(std::size_t at, std::string body);
+    void joinAt(std::size_t at);
 
     // The text as read, then the body of every line written since; a deque, so that the
     // lines' views stay valid as it grows.

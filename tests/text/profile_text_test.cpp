@@ -135,6 +135,8 @@ const EditCase editCases[] = {
      "Default", "TZ", nullptr, "[Default]\nHost=x\n[Other]\nTZ=c\n"},
     {"CarriageReturnOnlyFileStaysSo", "[Default]\rHost=a\r", "Default", "TZ", "x",
      "[Default]\rHost=a\rTZ=x\r"},
+    {"BlankLineAfterACrLineStaysALine", "[Other]\nA=1\nB=2\r", "Default", "Host", "h",
+     "[Other]\nA=1\nB=2\r\r\n[Default]\nHost=h\n"},
     {"NewLinesTakeTheFilesUsualEnd", "[Default]\r\r\nA=1\nB=2\n", "Default", "C", "3",
      "[Default]\r\r\nA=1\nB=2\nC=3\n"},
 };
@@ -166,6 +168,13 @@ TEST(ProfileText, WrittenValueReadsBackWhateverItHolds) {
         EXPECT_EQ(FindValue(text, "Last", "Key"), "value");
         EXPECT_FALSE(FindValue(text, "Other", "User").has_value());
     }
+}
+
+TEST(ProfileText, NamesWithLineBreaksReadBackAsWritten) {
+    const std::string text = SetValue("", "Old\rSection", "Host\nName", "h");
+    EXPECT_EQ(text, "[Old Section]\nHost Name=h\n");
+    EXPECT_EQ(FindValue(text, "Old\rSection", "Host\nName"), "h");
+    EXPECT_EQ(ListNames(text, "Old\nSection"), std::string("Host Name\0", 10));
 }
 
 TEST(ProfileText, NamesThatWouldBreakTheFormAreRefused) {
