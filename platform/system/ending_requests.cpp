@@ -84,8 +84,12 @@ EndingRequests::EndingRequests() : state_(std::make_unique<State>()) {
         action.sa_handler = OnEndingSignal;
         sigemptyset(&action.sa_mask);
         action.sa_flags = SA_RESTART;
-        for (std::size_t i = 0; i < endingSignals.size(); ++i)
-            sigaction(endingSignals[i], &action, &state_->earlier[i]);
+        for (std::size_t i = 0; i < endingSignals.size(); ++i) {
+            sigaction(endingSignals[i], nullptr, &state_->earlier[i]);
+            // Started with nohup, the program outlives its terminal, as it was asked to.
+            if (endingSignals[i] == SIGHUP && state_->earlier[i].sa_handler == SIG_IGN) continue;
+            sigaction(endingSignals[i], &action, nullptr);
+        }
     }
 
     state_->retry.setInterval(RETRY_MILLISECONDS);

@@ -9,7 +9,8 @@ namespace platform {
 
 class EndingRequests {
    public:
-    // Takes over the three signals until destroyed; needs the application object.
+    // Takes over the three signals until destroyed (SIGHUP not when it was ignored at start, as
+    // nohup leaves it); needs the application object.
     EndingRequests();
     ~EndingRequests();
     EndingRequests(const EndingRequests&) = delete;

@@ -56,5 +56,20 @@ INSTANTIATE_TEST_SUITE_P(Signals, EndingSignals,
                                            SignalCase{"ThreeKinds", {SIGHUP, SIGTERM, SIGINT}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Started with nohup, the program outlives its terminal's hang-up; other ends still work.
+TEST(EndingSignalsAfterNohup, HangUpIsIgnoredAndTerminateStillSaves) {
+    ProgramRun program;
+    program.writeSettings(START_SETTINGS);
+    ASSERT_TRUE(program.start(SIGHUP));
+    ASSERT_TRUE(program.waitUntilListening(false));
+    program.signal(SIGHUP);
+    EXPECT_FALSE(program.waitForEnd(500)) << "the hang-up ended a nohup run";
+    program.signal(SIGTERM);
+    ASSERT_TRUE(program.waitForEnd(END_MILLISECONDS));
+    EXPECT_TRUE(program.endedNormally());
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_EQ(program.value("Interval"), "60");
+}
+
 }  // namespace
 }  // namespace desktoptest

@@ -88,8 +88,11 @@ void ProgramRun::setEnvironment(const QString& name, const QString& value) {
     environment_.insert(name, value);
 }
 
-bool ProgramRun::start() {
+bool ProgramRun::start(int ignoredSignal) {
     process_.setProcessEnvironment(environment_);
+    process_.setChildProcessModifier([ignoredSignal] {
+        if (ignoredSignal != 0) ::signal(ignoredSignal, SIG_IGN);
+    });
     process_.setProcessChannelMode(QProcess::SeparateChannels);
     process_.start(QStringLiteral(WENDLE_PROGRAM), {});
     return process_.waitForStarted(5000);
@@ -99,9 +102,9 @@ qint64 ProgramRun::pid() const {
     return process_.processId();
 }
 
-bool ProgramRun::waitUntilListening(int maxMilliseconds) const {
-    constexpr unsigned long long ending =
-        (1ull << (SIGTERM - 1)) | (1ull << (SIGINT - 1)) | (1ull << (SIGHUP - 1));
+bool ProgramRun::waitUntilListening(bool hangUp, int maxMilliseconds) const {
+    const unsigned long long ending =
+        (1ull << (SIGTERM - 1)) | (1ull << (SIGINT - 1)) | (hangUp ? 1ull << (SIGHUP - 1) : 0);
     const QDeadlineTimer deadline(maxMilliseconds);
     while (!deadline.hasExpired()) {
         if ((CaughtSignals(pid()) & ending) == ending) return true;
@@ -111,7 +114,9 @@ bool ProgramRun::waitUntilListening(int maxMilliseconds) const {
 }
 
 void ProgramRun::signal(int number) const {
-    ::kill(static_cast<pid_t>(pid()), number);
+    // Never 0 or below, which would signal the test's own process group.
+    if (process_.state() != QProcess::NotRunning && pid() > 0)
+        ::kill(static_cast<pid_t>(pid()), number);
 }
 
 bool ProgramRun::waitForEnd(int maxMilliseconds) {

@@ -25,10 +25,13 @@ class ProgramRun {
 
     // Sets a variable of the program's environment (before start).
     void setEnvironment(const QString& name, const QString& value);
-    bool start();
+    // Starts the program; with a signal given, the program starts with that signal ignored, as
+    // nohup starts it.
+    bool start(int ignoredSignal = 0);
     qint64 pid() const;
-    // Whether the program has taken over the ending signals, which it does before its window.
-    bool waitUntilListening(int maxMilliseconds = 5000) const;
+    // Whether the program has taken over the ending signals, which it does before its window;
+    // hangUp false: SIGTERM and SIGINT only.
+    bool waitUntilListening(bool hangUp = true, int maxMilliseconds = 5000) const;
     void signal(int number) const;
     // Waits for the end; false when the program still runs then.
     bool waitForEnd(int maxMilliseconds);
