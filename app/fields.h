@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "probes/control_ids.h"
+#include "probes/probe_connection.h"
 
 struct FieldLength {
     int field;
@@ -13,8 +14,13 @@ struct FieldLength {
 };
 
 inline constexpr FieldLength fieldLengths[] = {
-    {IDC_HOST, 39}, {IDC_INTERVAL, 19}, {IDC_USER, 24}, {IDC_ZONE, 19},
-    {IDC_ALARM, 4}, {IDC_MINIMIZE, 4},  {IDC_RATE, 5},
+    {IDC_HOST, HOST_TEXT_SIZE - 1},  // all that a probe uses
+    {IDC_INTERVAL, 19},
+    {IDC_USER, 24},
+    {IDC_ZONE, 19},
+    {IDC_ALARM, 4},
+    {IDC_MINIMIZE, 4},
+    {IDC_RATE, 5},
 };
 
 // The longest text of a field; 0 for a field that is not in the table.

@@ -50,13 +50,30 @@ TEST_F(SettingsTest, FieldsKeepTheirLengthAndTextsThatAreNoNumbers) {
     WriteSettings("[Default]\nHost=" + longHost +
                   "\nInterval=30x\nTZ=EST5EDT\nUser=" + std::string(30, 'u') + "\n");
     Open();
-    EXPECT_EQ(Text(IDC_HOST), std::string(39, 'h'));
+    EXPECT_EQ(Text(IDC_HOST), longHost);
     EXPECT_EQ(Text(IDC_USER), std::string(24, 'u'));
     EXPECT_EQ(Text(IDC_ZONE), "EST5EDT");
     EXPECT_EQ(ValueOf(Settings(), "Interval"), "30x");
     Command(IDC_EXIT);
-    EXPECT_EQ(ValueOf(Settings(), "Host"), std::string(39, 'h'));
+    EXPECT_EQ(ValueOf(Settings(), "Host"), longHost);
     EXPECT_EQ(ValueOf(Settings(), "Interval"), "30x") << "saved as typed, not as read";
+}
+
+// The host is kept as far as a probe uses it (255 characters), so that the next start probes
+// the host that was typed.
+TEST_F(SettingsTest, HostIsKeptAsFarAsAProbeUsesIt) {
+    const std::string typed = std::string(250, 'a') + ".host";
+    WriteSettings("[Default]\nHost=" + std::string(100 * 1024, 'h') + "\n");
+    Open();
+    EXPECT_EQ(Text(IDC_HOST), std::string(255, 'h')) << "a 100 KB host in the file";
+    Command(IDC_EXIT);
+    EXPECT_EQ(ValueOf(Settings(), "Host"), std::string(255, 'h'));
+
+    platform::testing::DestroyDialog(dialog);
+    Open();
+    SetText(IDC_HOST, typed.c_str());
+    Command(IDC_EXIT);
+    EXPECT_EQ(ValueOf(Settings(), "Host"), typed) << "a host typed in full";
 }
 
 struct ServiceCase {
