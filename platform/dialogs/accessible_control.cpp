@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QVariant>
 #include <QWidget>
+#include <algorithm>
 
 namespace platform {
 namespace {
@@ -17,8 +18,10 @@ QAccessibleInterface* MadeByControl(const QString&, QObject* object) {
     return control != nullptr ? control->makeAccessibleInterface() : nullptr;
 }
 
-QObject* Related(const QObject& object, const char* property) {
-    return object.property(property).value<QPointer<QObject>>().data();
+using Related = QList<QPointer<QObject>>;
+
+Related RelatedTo(const QObject& object, const char* property) {
+    return object.property(property).value<Related>();
 }
 
 }  // namespace
@@ -31,8 +34,11 @@ AccessibleControl::AccessibleControl() {
 }
 
 void SetLabel(QWidget& label, QWidget& control) {
-    control.setProperty(labelledByProperty, QVariant::fromValue(QPointer<QObject>(&label)));
-    label.setProperty(labelForProperty, QVariant::fromValue(QPointer<QObject>(&control)));
+    control.setProperty(labelledByProperty, QVariant::fromValue(Related{&label}));
+    // A group box labels every control it frames that has no label of its own.
+    Related named = RelatedTo(label, labelForProperty);
+    named.append(&control);
+    label.setProperty(labelForProperty, QVariant::fromValue(named));
 }
 
 ControlInterface::ControlInterface(QWidget* widget, QAccessible::Role role)
@@ -41,19 +47,19 @@ ControlInterface::ControlInterface(QWidget* widget, QAccessible::Role role)
 QList<QPair<QAccessibleInterface*, QAccessible::Relation>> ControlInterface::relations(
     QAccessible::Relation match) const {
     auto found = QAccessibleWidget::relations(match);
-    const auto add = [&found](QObject* other, QAccessible::Relation relation) {
-        QAccessibleInterface* interface = QAccessible::queryAccessibleInterface(other);
-        if (interface == nullptr) return;
-        for (const auto& known : found) {
-            if (known.first == interface && known.second == relation) return;
+    const auto add = [this, &found](const char* property, QAccessible::Relation relation) {
+        for (const QPointer<QObject>& other : RelatedTo(*object(), property)) {
+            QAccessibleInterface* interface = QAccessible::queryAccessibleInterface(other.data());
+            if (interface == nullptr) continue;
+            const bool known = std::any_of(found.begin(), found.end(), [&](const auto& pair) {
+                return pair.first == interface && pair.second == relation;
+            });
+            if (!known) found.append({interface, relation});
         }
-        found.append({interface, relation});
     };
-    // The pair reads from the related object: "other is the Label of this one".
-    if (match & QAccessible::Label) add(Related(*object(), labelledByProperty), QAccessible::Label);
-    if (match & QAccessible::Labelled) {
-        add(Related(*object(), labelForProperty), QAccessible::Labelled);
-    }
+    // A pair reads from the related object: "the other is the Label of this one".
+    if (match & QAccessible::Label) add(labelledByProperty, QAccessible::Label);
+    if (match & QAccessible::Labelled) add(labelForProperty, QAccessible::Labelled);
     return found;
 }
 

@@ -1,7 +1,7 @@
 // Which text names which control, found from the template's layout as a person reading the
 // dialog would pair them: a field by the text above it or just before it on its row (and
-// described by a unit just after it), a shown number by the text beside it, and a text with no
-// label of its own by the group box around it.
+// described by a unit just after it), a shown number by the text beside it, and a radio button
+// or a text with no label of its own by the group box around it.
 #include <QLabel>
 #include <QWidget>
 
@@ -115,6 +115,9 @@ void DialogWindow::labelControls() {
             SetLabel(*label, *target);
             // A unit just after the field on its row ("hits") tells what its number counts.
             if (QLabel* unit = nearest(t, after)) target->setAccessibleDescription(unit->text());
+        } else if (controls_[t]->isRadioButton()) {
+            // Read before the button, as the name of its group.
+            if (QWidget* box = innermostBox(t)) SetLabel(*box, *target);
         } else if (dynamic_cast<StaticControl*>(controls_[t].get()) != nullptr &&
                    labelAt(t) == nullptr) {
             QWidget* label = nearest(t, beside);

@@ -78,6 +78,14 @@ class WhatIsThere(unittest.TestCase):
                 button = self.program.find(pyatspi.ROLE_RADIO_BUTTON, name)
                 self.assertEqual(state(button, pyatspi.STATE_CHECKED), name == "DayTime")
 
+    def test_service_buttons_are_labelled_by_their_group_box(self):
+        for name in SERVICES:
+            with self.subTest(name):
+                button = self.program.find(pyatspi.ROLE_RADIO_BUTTON, name)
+                group = desktop.relation_targets(button, pyatspi.RELATION_LABELLED_BY)
+                self.assertEqual([(g.getRole(), g.name) for g in group],
+                                 [(pyatspi.ROLE_PANEL, "Service")])
+
     def test_group_boxes_are_panels_named_by_their_captions(self):
         for caption in GROUPS:
             with self.subTest(caption):

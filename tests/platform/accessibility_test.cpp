@@ -27,6 +27,7 @@ const DialogItemTemplate labelItems[] = {
     {sentCount, "STATIC", "0", 106, 32, 20, 8, child | WS_GROUP | SS_RIGHT},
     {-1, "STATIC", "Sent", 130, 32, 24, 8, child | WS_GROUP},
     {resultLine, "STATIC", "", 106, 44, 100, 30, child | WS_GROUP},
+    {-1, "BorShade", "Service", 2, 2, 82, 14, child | WS_GROUP | 0x06},
     {radioOne, "BUTTON", "One", 4, 4, 36, 10, child | WS_TABSTOP | BS_AUTORADIOBUTTON},
     {radioTwo, "BUTTON", "Two", 44, 4, 36, 10, child | WS_TABSTOP | BS_AUTORADIOBUTTON},
     {-1, "STATIC", "Host", 4, 20, 40, 8, child | WS_GROUP},
@@ -87,7 +88,7 @@ TEST_F(Accessibility, WindowIsADialogNamedByItsTitleAndBoxesAreGroupings) {
             groupings.push_back(window->child(i)->text(QAccessible::Name));
         }
     }
-    EXPECT_EQ(groupings, (std::vector<QString>{"Results", "Version"}));
+    EXPECT_EQ(groupings, (std::vector<QString>{"Results", "Version", "Service"}));
 }
 
 TEST_F(Accessibility, RadioButtonsAreRadioButtonsWithTheirCheckedState) {
@@ -114,6 +115,8 @@ TEST_F(Accessibility, EachControlIsLabelledByTheTextAPersonPairsItWith) {
         {"EmptyTextByTheInnermostBoxAroundIt", versionText, "Version"},
         {"EmptyTextInOneBoxByThatBox", resultLine, "Results"},
         {"AWordIsALabelItselfAndLabelledByNone", unitText, ""},
+        {"RadioButtonByTheBoxOfItsGroup", radioOne, "Service"},
+        {"EveryRadioButtonOfTheBox", radioTwo, "Service"},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(labelOf(told(row.id)), QString::fromLatin1(row.label)) << row.name;
@@ -125,6 +128,9 @@ TEST_F(Accessibility, EachControlIsLabelledByTheTextAPersonPairsItWith) {
     const auto named = labelled.first().first->relations(QAccessible::Labelled);
     ASSERT_EQ(named.size(), 1);
     EXPECT_EQ(named.first().first, told(rateField));
+    const auto box = told(radioOne)->relations(QAccessible::Label);
+    ASSERT_EQ(box.size(), 1);
+    EXPECT_EQ(box.first().first->relations(QAccessible::Labelled).size(), 2);
     EXPECT_EQ(told(rateField)->text(QAccessible::Name), QStringLiteral("Rate"));
     EXPECT_EQ(told(rateField)->text(QAccessible::Description), QStringLiteral("hits"));
     EXPECT_EQ(told(hostField)->text(QAccessible::Description), QString());
