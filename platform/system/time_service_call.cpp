@@ -22,6 +22,7 @@ constexpr const char* INTERFACE = "org.freedesktop.timedate1";
 // The bus's usual time-out, and long enough for a person to answer polkit's question.
 constexpr int REPLY_MILLISECONDS = 25000;
 constexpr const char* CANCELLED = "stopped before the time service answered";
+constexpr const char* NO_ANSWER = "the time service gave no answer in time";
 constexpr const char* BUSY = "another call waits; the time service was not asked";
 
 int& replyMilliseconds() {
@@ -60,6 +61,9 @@ Outcome OutcomeOf(const QDBusPendingCall& call) {
     if (!call.isError()) return {Answer::Set, {}};
     const QDBusError error = call.error();
     if (NobodyToAsk(error)) return {Answer::Unavailable, {}};
+    // The bus's own words for this run to four lines of possible causes.
+    if (error.type() == QDBusError::NoReply || error.type() == QDBusError::Timeout)
+        return {Answer::Refused, NO_ANSWER};
     const QString message = error.message().isEmpty() ? error.name() : error.message();
     return {Answer::Refused, message.toStdString()};
 }

@@ -94,12 +94,6 @@ INSTANTIATE_TEST_SUITE_P(Endings, EndingWhileAConnectHangs,
                          ::testing::Values(EndingCase{"Exit", false}, EndingCase{"Close", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-}  // namespace
-}  // namespace apptest
-
-namespace apptest {
-namespace {
-
 // A second close (a double click on the close button, a second signal) comes after the first
 // Exit has ended the dialog; it must not save again from a dialog the program has let go.
 TEST_F(TorvinTest, SecondCloseAfterTheEndKeepsTheSavedSettings) {
@@ -113,12 +107,6 @@ TEST_F(TorvinTest, SecondCloseAfterTheEndKeepsTheSavedSettings) {
     EXPECT_EQ(ValueOf(Settings(), "Host"), "host.example");
     EXPECT_EQ(ValueOf(Settings(), "Hourly Rate"), "2.5");
 }
-
-}  // namespace
-}  // namespace apptest
-
-namespace apptest {
-namespace {
 
 // The desktop session's end runs the Close command and returns only once the dialog has
 // ended, because the session ends every loop of the program as soon as it returns.

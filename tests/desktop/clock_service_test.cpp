@@ -110,8 +110,7 @@ TEST_F(ClockSeam, ServiceThatNeverAnswersIsGivenUpAfterTheTimeOut) {
     platform::testing::SetTimeServiceTimeout(SHORT_TIMEOUT_MS);
     const int answer = SetComputerClock(INSTANT);
     EXPECT_EQ(answer, TIME_SERVICE_REFUSED);
-    const std::string text = ClockErrorText(answer);
-    EXPECT_NE(text.find("reply"), std::string::npos) << text;
+    EXPECT_STREQ(ClockErrorText(answer), "the time service gave no answer in time");
     EXPECT_EQ(bus.calls().size(), 1);
 }
 
@@ -160,12 +159,6 @@ TEST_F(ClockSeam, SecondSettingWhileARequestIsOnItsWayAsksNoMore) {
     EXPECT_EQ(bus.calls()[0], EXPECTED_CALL);
 }
 
-}  // namespace
-}  // namespace desktoptest
-
-namespace desktoptest {
-namespace {
-
 // Once answered, a request is done with: the next reply's setting asks the service again.
 TEST_F(ClockSeam, SettingsOneAfterTheOtherAskTheServiceEachTime) {
     ASSERT_NO_FATAL_FAILURE(UseBus(Bus::WithService, "set"));
@@ -175,6 +168,23 @@ TEST_F(ClockSeam, SettingsOneAfterTheOtherAskTheServiceEachTime) {
     const QStringList calls = bus.calls();
     ASSERT_EQ(calls.size(), 2);
     EXPECT_EQ(calls[1], QStringLiteral("xbb 836222460000000 false true may-ask"));
+}
+
+// Below another blocking call (one the program did not cancel) the service is not asked: the
+// call could not end before the one above it.
+TEST_F(ClockSeam, SettingBelowAnotherBlockingCallAsksNothing) {
+    ASSERT_NO_FATAL_FAILURE(UseBus(Bus::WithService, "set"));
+    DirectAnswers(EPERM);
+    platform::blocking::BlockingWait outer(0);
+    int answer = -2;
+    QTimer::singleShot(10, [&] {
+        answer = SetComputerClock(INSTANT);
+        outer.finish();
+    });
+    ASSERT_TRUE(outer.run());
+    EXPECT_EQ(answer, TIME_SERVICE_REFUSED);
+    EXPECT_STREQ(ClockErrorText(answer), "another call waits; the time service was not asked");
+    EXPECT_TRUE(bus.calls().isEmpty());
 }
 
 }  // namespace
