@@ -23,7 +23,7 @@ namespace {
 
 const QString referenceDirectory = QStringLiteral(WENDLE_SOURCE_DIR "/tests/app/reference");
 
-// 1996-07-26 12:00:00 UTC as an RFC 868 value.
+// 1996-07-22 12:00:00 UTC as an RFC 868 value.
 constexpr std::uint32_t TIME_REPLY = 3047025600u;
 
 struct Difference {

@@ -1,0 +1,69 @@
+// Timing, summaries and the report line shared by the benchmarks. Plain standard C++, so that
+// it can sit beside the program's headers or the C library's.
+#pragma once
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+inline double NowMicroseconds() {
+    using namespace std::chrono;
+    return duration<double, std::micro>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Samples of one contender, in microseconds.
+class Samples {
+   public:
+    void add(double value) { values_.push_back(value); }
+    std::size_t count() const { return values_.size(); }
+    double mean() const {
+        double sum = 0;
+        for (const double value : values_) sum += value;
+        return values_.empty() ? 0 : sum / static_cast<double>(values_.size());
+    }
+    // The value below which this fraction of the samples lies (0.5 the median).
+    double quantile(double fraction) const {
+        if (values_.empty()) return 0;
+        std::vector<double> sorted = values_;
+        std::sort(sorted.begin(), sorted.end());
+        const auto index =
+            static_cast<std::size_t>(fraction * static_cast<double>(sorted.size() - 1) + 0.5);
+        return sorted[std::min(index, sorted.size() - 1)];
+    }
+
+   private:
+    std::vector<double> values_;
+};
+
+// One row of the benchmarks' common table: what was measured, the two values compared, their
+// ratio and the target the ratio must stay within (0: none).
+inline void ReportRow(const std::string& what, const char* unit, double ours, double theirs,
+                      double target) {
+    const double ratio = theirs > 0 ? ours / theirs : 0;
+    char verdict[40] = "-";
+    if (target > 0)
+        std::snprintf(verdict, sizeof verdict, "<= %.2f %s", target,
+                      ratio <= target ? "met" : "MISSED");
+    std::printf("| %s | %.1f %s | %.1f %s | %.2f | %s |\n", what.c_str(), ours, unit, theirs, unit,
+                ratio, verdict);
+    std::fflush(stdout);
+}
+
+// A count given as --name N on the command line, or the default.
+inline int IntArgument(int argc, char** argv, const std::string& name, int fallback) {
+    for (int i = 1; i + 1 < argc; ++i)
+        if (argv[i] == name) return std::stoi(argv[i + 1]);
+    return fallback;
+}
+inline std::string TextArgument(int argc, char** argv, const std::string& name,
+                                const std::string& fallback) {
+    for (int i = 1; i + 1 < argc; ++i)
+        if (argv[i] == name) return argv[i + 1];
+    return fallback;
+}
+
+}  // namespace bench

@@ -1,0 +1,80 @@
+// The main dialog for the benchmarks: opened modelessly from its template, as the tests do.
+#include "program_dialog.h"
+
+#include "app/main_dialog.h"
+#include "app/probe_cycle.h"
+#include "app/wendle.h"
+#include "platform/dialogs/dialog_calls.h"
+#include "platform/dialogs/testing.h"
+#include "platform/system/testing.h"
+#include "platform/windows/window_system.h"
+#include "probes/control_ids.h"
+#include "probes/dialog.h"
+
+namespace bench {
+namespace {
+
+constexpr int OPERATION_NOT_PERMITTED = 1;
+
+}  // namespace
+
+void NeverSetClock() {
+    platform::testing::SetClockRecorder([](std::int64_t) { return OPERATION_NOT_PERMITTED; });
+}
+
+void OpenProgramDialog(int serviceButton, Cycle cycle) {
+    NeverSetClock();
+    WSAStartup(0x0101, &wsaData);
+    platform::testing::CreateDialogFromResource("Torvin", Torvin);
+    StartProgramCycle(serviceButton, cycle);
+}
+
+void StartProgramCycle(int serviceButton, Cycle cycle) {
+    SetDlgItemText(mainDialog, IDC_HOST, "127.0.0.1");
+    SetDlgItemText(mainDialog, IDC_INTERVAL, "1");
+    CheckRadioButton(mainDialog, IDC_TOVO, IDC_USERS, serviceButton);
+    SendMessage(mainDialog, WM_COMMAND, static_cast<WPARAM>(serviceButton), 0);
+    // Never minimised by its hits.
+    SetDlgItemText(mainDialog, IDC_MINIMIZE, "9999");
+    if (cycle == Cycle::NotStarted) return;
+    SendMessage(mainDialog, WM_COMMAND, static_cast<WPARAM>(IDC_GO), 0);
+    if (cycle == Cycle::Driven) KillTimer(mainDialog, timerId);
+}
+
+void CloseProgramDialog() {
+    SendMessage(mainDialog, WM_COMMAND, static_cast<WPARAM>(IDC_STOP), 0);
+    platform::testing::DestroyDialog(mainDialog);
+    WSACleanup();
+    platform::testing::SetClockRecorder(nullptr);
+}
+
+void ShowProgramDialog(bool shown) {
+    ShowWindow(mainDialog, shown ? SW_SHOW : SW_HIDE);
+}
+
+void ProgramTick() {
+    ProbeTick();
+}
+
+int ProgramReceivedCount() {
+    return receivedCount;
+}
+
+std::string ProgramResultText() {
+    char text[512];
+    GetDlgItemText(mainDialog, IDC_RESULT, text, sizeof text);
+    return text;
+}
+
+int TimeServiceButton() {
+    return IDC_TIME;
+}
+int TovoServiceButton() {
+    return IDC_TOVO;
+}
+
+void CancelProgramWait() {
+    if (WSAIsBlocking()) WSACancelBlockingCall();
+}
+
+}  // namespace bench

@@ -1,0 +1,25 @@
+// The program itself, entered as its own process entry enters it, for the start-up and idle
+// benchmarks: the idle run presses Go for Time probes of 127.0.0.1 every second.
+#include <QApplication>
+
+#include "child_run.h"
+#include "platform/dialogs/dialog_template.h"
+#include "platform/system/entry.h"
+#include "program_dialog.h"
+#include "resources/resources.h"
+#include "server_process.h"
+
+int main(int argc, char* argv[]) {
+    bench::PrepareEnvironment();
+    bench::NeverSetClock();
+    QApplication application(argc, argv);
+    QApplication::setApplicationName("Wendle16");
+    UseProgramResources(wendleResources);
+    bench::ArrangeChildReport(
+        argc, argv,
+        [] { bench::StartProgramCycle(bench::TimeServiceButton(), bench::Cycle::Timer); },
+        [] { return static_cast<long>(bench::ProgramReceivedCount()); });
+    char commandLine[] = "";
+    constexpr HINSTANCE programInstance = 1;
+    return WinMain(programInstance, 0, commandLine, SW_SHOWNORMAL);
+}
