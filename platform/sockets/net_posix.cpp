@@ -3,10 +3,7 @@
 #include "platform/sockets/net_posix.h"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
-#include <poll.h>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -32,7 +29,7 @@ int SystemFlags(int flags, int* unknown) {
 }  // namespace
 
 int OpenStreamSocket() {
-    return Answer(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    return Answer(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
 }
 
 int CloseDescriptor(int fd) {
@@ -41,36 +38,31 @@ int CloseDescriptor(int fd) {
     return result < 0 && errno != EINTR ? -errno : 0;
 }
 
-int SetNonBlocking(int fd, bool nonBlocking) {
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags < 0) return -errno;
-    const int wanted = nonBlocking ? flags | O_NONBLOCK : flags & ~O_NONBLOCK;
-    if (wanted == flags) return 0;
-    return Answer(::fcntl(fd, F_SETFL, wanted));
-}
+namespace {
 
-int StartConnect(int fd, std::uint32_t address, std::uint16_t port) {
+int Connect(int fd, std::uint32_t address, std::uint16_t port) {
     sockaddr_in peer{};
     peer.sin_family = AF_INET;
     peer.sin_port = port;
     peer.sin_addr.s_addr = address;
-    const int result = ::connect(fd, reinterpret_cast<const sockaddr*>(&peer), sizeof peer);
-    // An interrupted connect goes on in the background, exactly as one in progress.
-    if (result < 0 && errno == EINTR) return -EINPROGRESS;
-    return Answer(result);
+    return ::connect(fd, reinterpret_cast<const sockaddr*>(&peer), sizeof peer) < 0 ? -errno : 0;
 }
 
-int ConnectOutcome(int fd) {
-    int error = 0;
-    socklen_t length = sizeof error;
-    if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) < 0) return -errno;
-    if (error != 0) return -error;
-    // Writable without a pending error can also mean the attempt never finished; the peer's
-    // name tells a standing connection from one that is not there.
-    sockaddr_in peer{};
-    socklen_t peerLength = sizeof peer;
-    if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLength) < 0) return -errno;
-    return 0;
+}  // namespace
+
+int StartConnect(int fd, std::uint32_t address, std::uint16_t port) {
+    const int result = Connect(fd, address, port);
+    // An interrupted connect goes on in the background, exactly as one in progress.
+    return result == -EINTR ? -EINPROGRESS : result;
+}
+
+int ConnectOutcome(int fd, std::uint32_t address, std::uint16_t port) {
+    // Asked again, a connection under way tells its outcome in one call: it stands (0, or
+    // EISCONN once told), it failed (its error, taken from the socket), or it goes on.
+    const int result = Connect(fd, address, port);
+    if (result == 0 || result == -EISCONN) return 0;
+    if (result == -EINPROGRESS || result == -EINTR) return -EALREADY;
+    return result;
 }
 
 long Send(int fd, const char* buffer, long length, int flags) {
@@ -101,15 +93,11 @@ int Shutdown(int fd, int how) {
 }
 
 int Peek(int fd) {
-    // Looking must not take a pending error away from the receive that is to report it, so
-    // only poll and the count of bytes waiting are asked.
-    pollfd watched{fd, POLLIN | POLLRDHUP, 0};
-    if (::poll(&watched, 1, 0) < 0) return -errno;
-    int waiting = 0;
-    if (::ioctl(fd, FIONREAD, &waiting) == 0 && waiting > 0) return 1;
-    if (watched.revents & POLLERR) return -ECONNRESET;
-    if (watched.revents & (POLLIN | POLLHUP | POLLRDHUP)) return 0;
-    return -EAGAIN;
+    char first;
+    const long result = ::recv(fd, &first, 1, MSG_PEEK | MSG_DONTWAIT);
+    if (result > 0) return 1;
+    if (result == 0) return 0;
+    return errno == EWOULDBLOCK ? -EAGAIN : -errno;
 }
 
 bool ParseDottedAddress(const char* text, std::uint32_t* address) {

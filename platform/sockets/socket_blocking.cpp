@@ -3,26 +3,34 @@
 #include "platform/sockets/socket_blocking.h"
 
 #include <QEventLoop>
-#include <QSocketNotifier>
+
+#include "platform/sockets/socket_watch.h"
 
 namespace platform::blocking {
 
 struct BlockingWait::State {
     unsigned int socket = 0;
     QEventLoop loop;
-    std::unique_ptr<QSocketNotifier> ready;
+    int fd = -1;
+    watch::Direction direction = watch::READ;
     bool running = false;
     bool finished = false;
     bool cancelled = false;
 
-    void watch(int fd, QSocketNotifier::Type type, BlockingWait* wait) {
-        ready = std::make_unique<QSocketNotifier>(fd, type);
-        QObject::connect(ready.get(), &QSocketNotifier::activated, [wait] { wait->finish(); });
+    void watchFor(int watched, watch::Direction wanted, BlockingWait* wait) {
+        fd = watched;
+        direction = wanted;
+        watch::Arm(fd, direction, [wait] { wait->finish(); });
+    }
+
+    void stopWatching() {
+        if (fd >= 0) watch::Disarm(fd, direction);
+        fd = -1;
     }
 
     void end() {
         // The descriptor may be closed right after a cancel; stop watching it now.
-        if (ready) ready->setEnabled(false);
+        stopWatching();
         if (running) loop.exit();
     }
 };
@@ -58,14 +66,15 @@ BlockingWait::BlockingWait(unsigned int socket) : state_(std::make_unique<State>
 
 BlockingWait::~BlockingWait() {
     if (current == state_.get()) current = nullptr;
+    state_->stopWatching();
 }
 
 void BlockingWait::finishWhenWritable(int fd) {
-    state_->watch(fd, QSocketNotifier::Write, this);
+    state_->watchFor(fd, watch::WRITE, this);
 }
 
 void BlockingWait::finishWhenReadable(int fd) {
-    state_->watch(fd, QSocketNotifier::Read, this);
+    state_->watchFor(fd, watch::READ, this);
 }
 
 void BlockingWait::finish() {
@@ -83,7 +92,7 @@ bool BlockingWait::run() {
         state_->running = false;
     }
     if (current == state_.get()) current = nullptr;
-    if (state_->ready) state_->ready->setEnabled(false);
+    state_->stopWatching();
     return state_->finished;
 }
 

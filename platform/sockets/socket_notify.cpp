@@ -1,11 +1,10 @@
-// Socket events as posted messages: each socket's readiness is watched with notifiers that are
-// switched off once an event has been posted, and on again when the rules allow it.
+// Socket events as posted messages: each socket's readiness is watched one event at a time,
+// and watched again when the rules allow it.
 #include "platform/sockets/socket_notify.h"
-
-#include <QSocketNotifier>
 
 #include "platform/sockets/net_posix.h"
 #include "platform/sockets/socket_errors.h"
+#include "platform/sockets/socket_watch.h"
 #include "platform/sockets/winsock.h"
 #include "platform/windows/messages.h"
 
@@ -27,13 +26,23 @@ void Post(const Socket& socket, long event, int error) {
                       });
 }
 
+void WatchReads(Socket& socket);
+void WatchWrites(Socket& socket);
+
+// The watches find the socket again by its handle: it may be gone, or selected anew.
+Socket* Selected(unsigned int handle, std::uint64_t selection) {
+    Socket* socket = Find(handle);
+    return socket != nullptr && socket->selection == selection ? socket : nullptr;
+}
+
 void ReadReady(Socket& socket) {
-    socket.readable->setEnabled(false);
     const int found = net::Peek(socket.fd);
     if (found == -EAGAIN) {
-        socket.readable->setEnabled(true);
+        WatchReads(socket);
         return;
     }
+    // The look took the connection's error; the next receive is to report it.
+    if (found < 0) socket.pendingError = -found;
     if (socket.events & FD_READ) Post(socket, FD_READ, 0);
     if (found <= 0 && (socket.events & FD_CLOSE) && !socket.closeReported) {
         socket.closeReported = true;
@@ -41,44 +50,45 @@ void ReadReady(Socket& socket) {
     }
 }
 
-void WriteReady(Socket& socket) {
-    socket.writable->setEnabled(false);
-    Post(socket, FD_WRITE, 0);
+void WatchReads(Socket& socket) {
+    const unsigned int handle = socket.handle;
+    const std::uint64_t selection = socket.selection;
+    watch::Arm(socket.fd, watch::READ, [handle, selection] {
+        if (Socket* now = Selected(handle, selection)) ReadReady(*now);
+    });
+}
+
+void WatchWrites(Socket& socket) {
+    const unsigned int handle = socket.handle;
+    const std::uint64_t selection = socket.selection;
+    watch::Arm(socket.fd, watch::WRITE, [handle, selection] {
+        if (Socket* now = Selected(handle, selection)) Post(*now, FD_WRITE, 0);
+    });
 }
 
 }  // namespace
 
 void Select(Socket& socket, HWND window, UINT message, long events) {
-    socket.readable.reset();
-    socket.writable.reset();
+    watch::Disarm(socket.fd, watch::READ);
+    watch::Disarm(socket.fd, watch::WRITE);
     socket.selection = events == 0 ? 0 : ++lastSelection;
     socket.window = window;
     socket.message = message;
     socket.events = events;
     socket.closeReported = false;
     if (events == 0) return;
-
-    Socket* watched = &socket;
-    if (events & (FD_READ | FD_CLOSE)) {
-        socket.readable = std::make_unique<QSocketNotifier>(socket.fd, QSocketNotifier::Read);
-        QObject::connect(socket.readable.get(), &QSocketNotifier::activated,
-                         [watched] { ReadReady(*watched); });
-    }
-    if (events & FD_WRITE) {
-        socket.writable = std::make_unique<QSocketNotifier>(socket.fd, QSocketNotifier::Write);
-        QObject::connect(socket.writable.get(), &QSocketNotifier::activated,
-                         [watched] { WriteReady(*watched); });
-    }
+    if (events & (FD_READ | FD_CLOSE)) WatchReads(socket);
+    if (events & FD_WRITE) WatchWrites(socket);
 }
 
 void ReceiveMade(Socket& socket) {
     // Once a receive has found the end of data, that end has been told; telling it again after
     // every receive would only repeat it.
-    if (socket.readable && !socket.endOfDataSeen) socket.readable->setEnabled(true);
+    if ((socket.events & (FD_READ | FD_CLOSE)) && !socket.endOfDataSeen) WatchReads(socket);
 }
 
 void SendWouldBlock(Socket& socket) {
-    if (socket.writable) socket.writable->setEnabled(true);
+    if (socket.events & FD_WRITE) WatchWrites(socket);
 }
 
 }  // namespace platform::sockets

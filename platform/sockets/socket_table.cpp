@@ -1,8 +1,7 @@
 // The table of sockets by handle.
 #include "platform/sockets/socket_table.h"
 
-#include <QSocketNotifier>
-
+#include "platform/sockets/socket_watch.h"
 #include "platform/windows/handle_table.h"
 
 namespace platform::sockets {
@@ -38,6 +37,7 @@ int Remove(unsigned int handle) {
     Socket* socket = Find(handle);
     if (socket == nullptr) return -1;
     const int fd = socket->fd;
+    watch::Forget(fd);
     table().remove(static_cast<std::uint16_t>(handle));
     return fd;
 }

@@ -8,8 +8,6 @@
 
 #include "platform/windows/win_types.h"
 
-class QSocketNotifier;
-
 namespace platform::sockets {
 
 // Live sockets at most; also what start-up reports as the library's limit.
@@ -21,9 +19,13 @@ struct Socket {
 
     unsigned int handle = 0;
     int fd = -1;
+    // The mode the program set; the descriptor itself never blocks, and the library waits in
+    // its blocking hook for a socket in blocking mode.
     bool nonBlocking = false;
     bool sendsShutDown = false;
     bool endOfDataSeen = false;  // a receive answered 0
+    // An error that a look at the socket took from the system, for the next receive.
+    int pendingError = 0;
 
     // The notification asked for last; selection 0 is none.
     std::uint64_t selection = 0;
@@ -31,8 +33,6 @@ struct Socket {
     UINT message = 0;
     long events = 0;
     bool closeReported = false;
-    std::unique_ptr<QSocketNotifier> readable;
-    std::unique_ptr<QSocketNotifier> writable;
 };
 
 // Takes a descriptor into the table; null when the table is full.

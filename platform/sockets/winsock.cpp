@@ -6,6 +6,7 @@
 
 #include "platform/sockets/socket_blocking.h"
 #include "platform/sockets/socket_calls.h"
+#include "platform/sockets/socket_watch.h"
 #include "platform/sockets/testing.h"
 
 namespace {
@@ -75,13 +76,13 @@ int WSAStartup(WORD versionRequested, WSADATA* data) {
     data->iMaxSockets = static_cast<unsigned short>(platform::sockets::MAX_SOCKETS);
     data->iMaxUdpDg = MAX_DATAGRAM;
     data->lpVendorInfo = nullptr;
-    ++startCount;
+    if (startCount++ == 0) platform::watch::Open();
     return 0;
 }
 
 int WSACleanup() {
     if (startCount == 0) return platform::sockets::Fail(WSANOTINITIALISED);
-    --startCount;
+    if (--startCount == 0) platform::watch::Close();
     return 0;
 }
 

@@ -1,5 +1,5 @@
-// Connecting a socket. A socket in blocking mode blocks its caller until the connection stands
-// or fails, but waits in the nested loop of the blocking hook, never in the system.
+// Connecting a socket. The descriptor never blocks: a socket in blocking mode blocks its caller
+// until the connection stands or fails, waiting in the nested loop of the blocking hook.
 #include <cerrno>
 #include <cstring>
 
@@ -13,15 +13,17 @@ using platform::sockets::Fail;
 
 namespace {
 
-int WaitForConnection(unsigned int handle, int fd) {
-    platform::blocking::BlockingWait wait(handle);
-    wait.finishWhenWritable(fd);
-    if (!wait.run()) return Fail(WSAEINTR);
-    // The socket may have been closed by a handler while the loop ran.
-    if (platform::sockets::Find(handle) == nullptr) return Fail(WSAENOTSOCK);
-    const int outcome = platform::net::ConnectOutcome(fd);
-    if (outcome < 0) return Fail(platform::WinsockErrorOf(-outcome));
-    return 0;
+int WaitForConnection(unsigned int handle, int fd, const sockaddr_in& peer) {
+    for (;;) {
+        platform::blocking::BlockingWait wait(handle);
+        wait.finishWhenWritable(fd);
+        if (!wait.run()) return Fail(WSAEINTR);
+        // The socket may have been closed by a handler while the loop ran.
+        if (platform::sockets::Find(handle) == nullptr) return Fail(WSAENOTSOCK);
+        const int outcome = platform::net::ConnectOutcome(fd, peer.sin_addr.s_addr, peer.sin_port);
+        if (outcome == 0) return 0;
+        if (outcome != -EALREADY) return Fail(platform::WinsockErrorOf(-outcome));
+    }
 }
 
 }  // namespace
@@ -37,25 +39,12 @@ int connect(SOCKET s, const sockaddr* address, int length) {
     if (peer.sin_family != AF_INET) return Fail(WSAEAFNOSUPPORT);
     if (!socket->nonBlocking && platform::blocking::InProgress()) return Fail(WSAEINPROGRESS);
 
-    const int fd = socket->fd;
-    if (socket->nonBlocking) {
-        const int started = platform::net::StartConnect(fd, peer.sin_addr.s_addr, peer.sin_port);
-        if (started == -EINPROGRESS) return Fail(WSAEWOULDBLOCK);
-        if (started < 0) return Fail(platform::WinsockErrorOf(-started));
-        return 0;
-    }
-
-    const int madeNonBlocking = platform::net::SetNonBlocking(fd, true);
-    if (madeNonBlocking < 0) return Fail(platform::WinsockErrorOf(-madeNonBlocking));
-    const int started = platform::net::StartConnect(fd, peer.sin_addr.s_addr, peer.sin_port);
-    int result = 0;
+    const int started =
+        platform::net::StartConnect(socket->fd, peer.sin_addr.s_addr, peer.sin_port);
     if (started == -EINPROGRESS) {
-        result = WaitForConnection(s, fd);
-    } else if (started < 0) {
-        result = Fail(platform::WinsockErrorOf(-started));
+        if (socket->nonBlocking) return Fail(WSAEWOULDBLOCK);
+        return WaitForConnection(s, socket->fd, peer);
     }
-    // A handler may have closed the socket (and its descriptor) during the wait.
-    platform::sockets::Socket* after = platform::sockets::Find(s);
-    if (after != nullptr && !after->nonBlocking) platform::net::SetNonBlocking(fd, false);
-    return result;
+    if (started < 0) return Fail(platform::WinsockErrorOf(-started));
+    return 0;
 }

@@ -37,13 +37,41 @@ SOCKET socket(int family, int type, int protocol) {
     return made->handle;
 }
 
+namespace {
+
+// Waits in the blocking hook until the socket's descriptor is ready; answers the socket, or
+// null with the last error set when the wait was cancelled or the socket closed meanwhile.
+platform::sockets::Socket* WaitUntilReady(SOCKET s, int fd, bool forWriting) {
+    if (platform::blocking::InProgress()) return Fail(WSAEINPROGRESS), nullptr;
+    platform::blocking::BlockingWait wait(s);
+    if (forWriting) {
+        wait.finishWhenWritable(fd);
+    } else {
+        wait.finishWhenReadable(fd);
+    }
+    if (!wait.run()) return Fail(WSAEINTR), nullptr;
+    platform::sockets::Socket* socket = platform::sockets::Find(s);
+    if (socket == nullptr) Fail(WSAENOTSOCK);
+    return socket;
+}
+
+}  // namespace
+
 int send(SOCKET s, const char* buffer, int length, int flags) {
     platform::sockets::Socket* socket = Usable(s);
     if (socket == nullptr) return SOCKET_ERROR;
     if (length < 0) return Fail(WSAEINVAL);
     if (buffer == nullptr && length > 0) return Fail(WSAEFAULT);
-    const long sent = platform::net::Send(socket->fd, buffer, length, flags);
-    if (sent >= 0) return static_cast<int>(sent);
+    long sent = platform::net::Send(socket->fd, buffer, length, flags);
+    // In blocking mode a send returns once all of it has been taken.
+    long total = 0;
+    while (!socket->nonBlocking && (sent == -EAGAIN || (sent >= 0 && total + sent < length))) {
+        if (sent > 0) total += sent;
+        socket = WaitUntilReady(s, socket->fd, true);
+        if (socket == nullptr) return SOCKET_ERROR;
+        sent = platform::net::Send(socket->fd, buffer + total, length - total, flags);
+    }
+    if (sent >= 0) return static_cast<int>(total + sent);
     if (sent == -EAGAIN) platform::sockets::SendWouldBlock(*socket);
     // A broken pipe after our own shutdown is our doing, not the peer's.
     if (sent == -EPIPE && socket->sendsShutDown) return Fail(WSAESHUTDOWN);
@@ -55,16 +83,20 @@ int recv(SOCKET s, char* buffer, int length, int flags) {
     if (socket == nullptr) return SOCKET_ERROR;
     if (length < 0) return Fail(WSAEINVAL);
     if (buffer == nullptr && length > 0) return Fail(WSAEFAULT);
-    if (!socket->nonBlocking && length > 0 && platform::net::Peek(socket->fd) == -EAGAIN) {
-        // A receive in blocking mode waits for data in the blocking hook, like a connect.
-        if (platform::blocking::InProgress()) return Fail(WSAEINPROGRESS);
-        platform::blocking::BlockingWait wait(s);
-        wait.finishWhenReadable(socket->fd);
-        if (!wait.run()) return Fail(WSAEINTR);
-        socket = platform::sockets::Find(s);
-        if (socket == nullptr) return Fail(WSAENOTSOCK);
+    if (socket->pendingError != 0 && length > 0) {
+        // The error a look at the socket found, in place of what the system would now say.
+        const int error = socket->pendingError;
+        socket->pendingError = 0;
+        platform::sockets::ReceiveMade(*socket);
+        return Fail(platform::WinsockErrorOf(error));
     }
-    const long received = platform::net::Receive(socket->fd, buffer, length, flags);
+    long received = platform::net::Receive(socket->fd, buffer, length, flags);
+    if (received == -EAGAIN && !socket->nonBlocking && length > 0) {
+        // A receive in blocking mode waits for data in the blocking hook, like a connect.
+        socket = WaitUntilReady(s, socket->fd, false);
+        if (socket == nullptr) return SOCKET_ERROR;
+        received = platform::net::Receive(socket->fd, buffer, length, flags);
+    }
     if (received == 0 && length > 0) socket->endOfDataSeen = true;
     platform::sockets::ReceiveMade(*socket);
     if (received >= 0) return static_cast<int>(received);
@@ -105,8 +137,7 @@ int WSAAsyncSelect(SOCKET s, HWND window, UINT message, long events) {
     if (socket == nullptr) return SOCKET_ERROR;
     if ((events & ~KNOWN_EVENTS) != 0) return Fail(WSAEINVAL);
     if (events != 0 && platform::FindWindowObject(window) == nullptr) return Fail(WSAEINVAL);
-    const int result = platform::net::SetNonBlocking(socket->fd, true);
-    if (result < 0) return Fail(platform::WinsockErrorOf(-result));
+    // The descriptor never blocks; the socket now answers as it does.
     socket->nonBlocking = true;
     platform::sockets::Select(*socket, window, message, events);
     return 0;

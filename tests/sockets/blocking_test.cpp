@@ -118,15 +118,10 @@ TEST_F(HangingConnect, ClosingTheWaitingSocketEndsTheWait) {
     EXPECT_EQ(closesocket(s), SOCKET_ERROR) << "closed already";
 }
 
-class BlockingReceive : public sockettest::StartedLibrary {};
+// A connected socket in blocking mode.
+class BlockingReceive : public sockettest::ConnectedLibrary {};
 
 TEST_F(BlockingReceive, WaitsInTheLoopUntilDataComes) {
-    sockettest::Listener listener;
-    const SOCKET s = ConnectedSocket(listener.port());
-    ASSERT_NE(s, INVALID_SOCKET);
-    sockettest::ServerEnd server = listener.accept();
-    ASSERT_TRUE(server.valid());
-    NoticeRecorder window;
     bool blockingSeen = false;
     window.onMessage = [&](const sockettest::Notice&) {
         blockingSeen = WSAIsBlocking() != FALSE;
@@ -138,7 +133,30 @@ TEST_F(BlockingReceive, WaitsInTheLoopUntilDataComes) {
     EXPECT_STREQ(buffer, "hi");
     EXPECT_TRUE(blockingSeen);
     EXPECT_EQ(WSAIsBlocking(), FALSE);
+}
+
+// More than the connection can hold at once: the send waits in the loop, where the peer's
+// timer takes the bytes, and returns once all of them have been taken.
+TEST_F(BlockingReceive, SendWaitsInTheLoopUntilAllIsTaken) {
+    long drained = 0;
+    bool blockingSeen = false;
+    window.onMessage = [&](const sockettest::Notice& notice) {
+        if (notice.message != WM_TIMER) return;
+        blockingSeen = blockingSeen || WSAIsBlocking() != FALSE;
+        drained += server.drain();
+    };
+    SetTimer(window.handle(), TICK_TIMER, TICK_MS, nullptr);
+    const std::string bytes(8 << 20, 'b');
+    EXPECT_EQ(send(s, bytes.data(), static_cast<int>(bytes.size()), 0),
+              static_cast<int>(bytes.size()));
+    EXPECT_TRUE(blockingSeen) << "the send never had to wait";
+    EXPECT_EQ(WSAIsBlocking(), FALSE);
     closesocket(s);
+    s = INVALID_SOCKET;
+    ASSERT_TRUE(platform::testing::ProcessMessagesUntil([&] {
+        return (drained += server.drain()) == static_cast<long>(bytes.size());
+    })) << drained;
+    KillTimer(window.handle(), TICK_TIMER);
 }
 
 class Lookups : public sockettest::StartedLibrary {};

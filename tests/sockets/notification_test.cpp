@@ -25,27 +25,10 @@ using sockettest::WM_SOCKET_NOTIFY;
 
 constexpr int SETTLE_MS = 150;
 
-class Notification : public sockettest::StartedLibrary {
+class Notification : public sockettest::ConnectedLibrary {
    protected:
-    void SetUp() override {
-        StartedLibrary::SetUp();
-        s = ConnectedSocket(listener.port());
-        ASSERT_NE(s, INVALID_SOCKET);
-        server = listener.accept();
-        ASSERT_TRUE(server.valid());
-    }
-    void TearDown() override {
-        if (s != INVALID_SOCKET) closesocket(s);
-        StartedLibrary::TearDown();
-    }
-
     int reads() const { return window.count(WM_SOCKET_NOTIFY, FD_READ); }
     int writes() const { return window.count(WM_SOCKET_NOTIFY, FD_WRITE); }
-
-    Listener listener;
-    NoticeRecorder window;
-    SOCKET s = INVALID_SOCKET;
-    ServerEnd server{sockettest::Descriptor()};
 };
 
 TEST_F(Notification, WriteComesFirstAndOnceThenReadOncePerReceive) {

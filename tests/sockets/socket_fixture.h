@@ -76,4 +76,26 @@ class StartedLibrary : public ::testing::Test {
     }
 };
 
+// A socket connected (blocking) to a listener of the test's own, the server's end of its
+// connection, and a window for its notices.
+class ConnectedLibrary : public StartedLibrary {
+   protected:
+    void SetUp() override {
+        StartedLibrary::SetUp();
+        s = ConnectedSocket(listener.port());
+        ASSERT_NE(s, INVALID_SOCKET);
+        server = listener.accept();
+        ASSERT_TRUE(server.valid());
+    }
+    void TearDown() override {
+        if (s != INVALID_SOCKET) closesocket(s);
+        StartedLibrary::TearDown();
+    }
+
+    Listener listener;
+    NoticeRecorder window;
+    SOCKET s = INVALID_SOCKET;
+    ServerEnd server{Descriptor()};
+};
+
 }  // namespace sockettest
