@@ -36,6 +36,12 @@ Socket* Selected(unsigned int handle, std::uint64_t selection) {
 }
 
 void ReadReady(Socket& socket) {
+    // The kernel reported the socket readable just now: data, the end of data or an error is
+    // there. Which one matters only to a close event.
+    if ((socket.events & FD_CLOSE) == 0 || socket.closeReported) {
+        if (socket.events & FD_READ) Post(socket, FD_READ, 0);
+        return;
+    }
     const int found = net::Peek(socket.fd);
     if (found == -EAGAIN) {
         WatchReads(socket);
@@ -62,7 +68,10 @@ void WatchWrites(Socket& socket) {
     const unsigned int handle = socket.handle;
     const std::uint64_t selection = socket.selection;
     watch::Arm(socket.fd, watch::WRITE, [handle, selection] {
-        if (Socket* now = Selected(handle, selection)) Post(*now, FD_WRITE, 0);
+        if (Socket* now = Selected(handle, selection)) {
+            now->writable = true;
+            Post(*now, FD_WRITE, 0);
+        }
     });
 }
 
@@ -78,7 +87,14 @@ void Select(Socket& socket, HWND window, UINT message, long events) {
     socket.closeReported = false;
     if (events == 0) return;
     if (events & (FD_READ | FD_CLOSE)) WatchReads(socket);
-    if (events & FD_WRITE) WatchWrites(socket);
+    if (events & FD_WRITE) {
+        // A socket known to have room needs no look to be told so.
+        if (socket.writable) {
+            Post(socket, FD_WRITE, 0);
+        } else {
+            WatchWrites(socket);
+        }
+    }
 }
 
 void ReceiveMade(Socket& socket) {
@@ -88,6 +104,7 @@ void ReceiveMade(Socket& socket) {
 }
 
 void SendWouldBlock(Socket& socket) {
+    socket.writable = false;
     if (socket.events & FD_WRITE) WatchWrites(socket);
 }
 

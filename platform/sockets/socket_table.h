@@ -24,6 +24,9 @@ struct Socket {
     bool nonBlocking = false;
     bool sendsShutDown = false;
     bool endOfDataSeen = false;  // a receive answered 0
+    // Connected with room to write, as far as the library knows: the connect has just been
+    // made or a write event told, and no send has found the socket full since.
+    bool writable = false;
     // An error that a look at the socket took from the system, for the next receive.
     int pendingError = 0;
 

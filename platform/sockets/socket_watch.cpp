@@ -6,6 +6,7 @@
 #include <sys/epoll.h>
 #include <unistd.h>
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QPointer>
 #include <QSocketNotifier>
@@ -32,17 +33,17 @@ class Watch {
         Watched& watched = descriptors_[fd];
         (direction == READ ? watched.onRead : watched.onWrite) = std::move(ready);
         watched.armed |= direction;
-        sync(fd, watched);
+        // Told to the kernel just before the loop next waits, so that a watch ended or armed
+        // again meanwhile (a receive, then the close) costs nothing.
+        if (QAbstractEventDispatcher::instance() == nullptr) sync(fd, watched);
     }
 
     void disarm(int fd, Direction direction) {
         auto found = descriptors_.find(fd);
         if (found == descriptors_.end()) return;
+        // A watch left in the kernel fires at most once more, and finds nothing armed.
         found->second.armed &= ~static_cast<unsigned>(direction);
         (direction == READ ? found->second.onRead : found->second.onWrite) = nullptr;
-        // A watch left in the kernel fires at most once more, and finds nothing armed.
-        if (!dispatching_ && found->second.armed == 0 && !found->second.registered)
-            descriptors_.erase(found);
     }
 
     void open() { start(); }
@@ -62,16 +63,25 @@ class Watch {
    private:
     void start() {
         if (epoll_ < 0) epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
-        if (notifier_ || QCoreApplication::instance() == nullptr) return;
+        QAbstractEventDispatcher* loop = QAbstractEventDispatcher::instance();
+        if (notifier_ || QCoreApplication::instance() == nullptr || loop == nullptr) return;
         notifier_ =
             new QSocketNotifier(epoll_, QSocketNotifier::Read, QCoreApplication::instance());
         QObject::connect(notifier_.data(), &QSocketNotifier::activated, [this] { dispatch(); });
+        // Before each wait, and before each pass that does not wait.
+        QObject::connect(loop, &QAbstractEventDispatcher::aboutToBlock, notifier_.data(),
+                         [this] { syncAll(); });
+        QObject::connect(loop, &QAbstractEventDispatcher::awake, notifier_.data(),
+                         [this] { syncAll(); });
     }
 
-    // Brings the kernel's registration in line with the directions wanted.
+    void syncAll() {
+        for (auto& [fd, watched] : descriptors_) sync(fd, watched);
+    }
+
+    // Asks the kernel for the directions wanted that it does not watch yet.
     void sync(int fd, Watched& watched) {
-        if (dispatching_) return;  // done once the batch has been handled
-        if (watched.armed == watched.inKernel) return;
+        if ((watched.armed & ~watched.inKernel) == 0) return;
         start();
         epoll_event event{};
         event.events = EPOLLONESHOT | (watched.armed & READ ? READ_EVENTS : 0u) |
@@ -86,7 +96,6 @@ class Watch {
     void dispatch() {
         epoll_event events[BATCH];
         const int count = ::epoll_wait(epoll_, events, BATCH, 0);
-        dispatching_ = true;
         for (int i = 0; i < count; ++i) {
             const int fd = events[i].data.fd;
             auto found = descriptors_.find(fd);
@@ -101,9 +110,6 @@ class Watch {
             if (fired & WRITE) call(fd, WRITE);
             if (fired & READ) call(fd, READ);
         }
-        dispatching_ = false;
-        for (auto it = descriptors_.begin(); it != descriptors_.end(); ++it)
-            sync(it->first, it->second);
     }
 
     void call(int fd, Direction direction) {
@@ -116,7 +122,6 @@ class Watch {
 
     int epoll_ = -1;
     QPointer<QSocketNotifier> notifier_;
-    bool dispatching_ = false;
     std::map<int, Watched> descriptors_;
 };
 

@@ -21,7 +21,10 @@ int WaitForConnection(unsigned int handle, int fd, const sockaddr_in& peer) {
         // The socket may have been closed by a handler while the loop ran.
         if (platform::sockets::Find(handle) == nullptr) return Fail(WSAENOTSOCK);
         const int outcome = platform::net::ConnectOutcome(fd, peer.sin_addr.s_addr, peer.sin_port);
-        if (outcome == 0) return 0;
+        if (outcome == 0) {
+            platform::sockets::Find(handle)->writable = true;
+            return 0;
+        }
         if (outcome != -EALREADY) return Fail(platform::WinsockErrorOf(-outcome));
     }
 }
@@ -46,5 +49,6 @@ int connect(SOCKET s, const sockaddr* address, int length) {
         return WaitForConnection(s, socket->fd, peer);
     }
     if (started < 0) return Fail(platform::WinsockErrorOf(-started));
+    socket->writable = true;
     return 0;
 }

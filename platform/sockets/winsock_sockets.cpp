@@ -67,6 +67,7 @@ int send(SOCKET s, const char* buffer, int length, int flags) {
     long total = 0;
     while (!socket->nonBlocking && (sent == -EAGAIN || (sent >= 0 && total + sent < length))) {
         if (sent > 0) total += sent;
+        socket->writable = false;
         socket = WaitUntilReady(s, socket->fd, true);
         if (socket == nullptr) return SOCKET_ERROR;
         sent = platform::net::Send(socket->fd, buffer + total, length - total, flags);
