@@ -42,7 +42,8 @@ class WindowManager:
     def __enter__(self):
         # A window manager that went before may have left its mark on the screen; only this
         # one's own counts.
-        subprocess.run(["xprop", "-root", "-remove", "_NET_SUPPORTING_WM_CHECK"], check=True)
+        subprocess.run(["xprop", "-root", "-remove", "_NET_SUPPORTING_WM_CHECK"], check=True,
+                       stderr=subprocess.DEVNULL)
         self.process = subprocess.Popen(["openbox", "--sm-disable"],
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         wait_until(lambda: b"window id" in subprocess.run(

@@ -123,6 +123,22 @@ class WhatIsThere(unittest.TestCase):
                 self.assertEqual(text_of(self.program.find(pyatspi.ROLE_LABEL, caption)), caption)
 
 
+class Opening(unittest.TestCase):
+    def test_a_reader_hears_the_dialog_open_and_the_focus_on_its_first_control(self):
+        events = []
+        kinds = ["window:activate", "object:state-changed:focused"]
+        pyatspi.Registry.registerEventListener(events.append, *kinds)
+        self.addCleanup(pyatspi.Registry.deregisterEventListener, events.append, *kinds)
+        with desktop.WindowManager(), desktop.Program(DAYTIME_PROBE):
+            told = lambda: [(e.type, e.source.getRoleName(), e.source.name) for e in events
+                            if e.type == "window:activate" or e.detail1 == 1]
+            desktop.wait_until(lambda: len(told()) >= 2, what="the opening heard")
+            self.assertEqual(told()[:2], [
+                ("window:activate", "dialog", desktop.TITLE),
+                ("object:state-changed:focused", "radio button", "Tovo"),
+            ])
+
+
 def tab_stops(program):
     """The controls Tab should reach, in order: a group of radio buttons is one stop, at its
     checked button."""
