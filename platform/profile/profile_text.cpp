@@ -3,6 +3,7 @@
 #include "platform/profile/profile_text.h"
 
 #include <cstddef>
+#include <cstring>
 
 #include "platform/windows/fold_case.h"
 
@@ -55,21 +56,37 @@ std::optional<Entry> KeyAndValue(std::string_view line) {
 
 }  // namespace
 
+// Lines and their ends are views into the text as read, so that unchanged runs of lines
+// are written back as one piece.
 ProfileText::ProfileText(std::string text) : usualEnd_(LF) {
     const std::string_view all = storage_.emplace_back(std::move(text));
+    const char* const data = all.data();
+    const std::size_t size = all.size();
     std::size_t counts[3] = {0, 0, 0};  // CR LF, LF, CR
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < all.size(); ++i) {
-        const char c = all[i];
-        if (c != '\n' && c != '\r') continue;
-        std::string_view end = LF;
-        if (c == '\r') end = i + 1 < all.size() && all[i + 1] == '\n' ? CR_LF : CR;
+    std::size_t nextLf = 0;             // where the next LF is, once looked for
+    bool lfFound = false;
+    for (std::size_t start = 0; start < size;) {
+        if (!lfFound || (nextLf < start && nextLf != size)) {
+            const void* lf = std::memchr(data + start, '\n', size - start);
+            nextLf = lf == nullptr ? size
+                                   : static_cast<std::size_t>(static_cast<const char*>(lf) - data);
+            lfFound = true;
+        }
+        const void* found = std::memchr(data + start, '\r', nextLf - start);
+        std::size_t stop = nextLf;
+        std::size_t endSize = 1;
+        if (found != nullptr) {
+            stop = static_cast<std::size_t>(static_cast<const char*>(found) - data);
+            endSize = stop + 1 == nextLf ? 2 : 1;
+        } else if (nextLf == size) {
+            lines_.push_back({all.substr(start), {}});
+            break;
+        }
+        const std::string_view end = all.substr(stop, endSize);
         ++counts[end == CR_LF ? 0 : end == LF ? 1 : 2];
-        lines_.push_back({all.substr(start, i - start), end});
-        i += end.size() - 1;
-        start = i + 1;
+        lines_.push_back({all.substr(start, stop - start), end});
+        start = stop + endSize;
     }
-    if (start < all.size()) lines_.push_back({all.substr(start), {}});
     if (counts[0] > counts[1] && counts[0] >= counts[2])
         usualEnd_ = CR_LF;
     else if (counts[2] > counts[1] && counts[2] > counts[0])
@@ -207,10 +224,24 @@ std::string ProfileText::text() const {
     for (const Line& line : lines_) size += line.body.size() + line.end.size();
     std::string text;
     text.reserve(size);
+    // Pieces that lie one after the other in memory (untouched lines) are copied as one.
+    const char* runStart = nullptr;
+    std::size_t runSize = 0;
+    const auto add = [&](std::string_view piece) {
+        if (piece.empty()) return;
+        if (runStart != nullptr && runStart + runSize == piece.data()) {
+            runSize += piece.size();
+            return;
+        }
+        if (runStart != nullptr) text.append(runStart, runSize);
+        runStart = piece.data();
+        runSize = piece.size();
+    };
     for (const Line& line : lines_) {
-        text += line.body;
-        text += line.end;
+        add(line.body);
+        add(line.end);
     }
+    if (runStart != nullptr) text.append(runStart, runSize);
     return text;
 }
 
