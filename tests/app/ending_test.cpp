@@ -1,11 +1,13 @@
-// Ending the dialog in the ways a desktop ends a program: Exit and Close while a tick's connect
-// hangs (the waiting call is cancelled, the tick unwinds and the dialog ends at once, saving
-// what Exit saves; the cancelled open shows and counts nothing), a second close, a signal and
-// the session's end.
+// Ending the dialog in the ways a desktop ends a program: Exit and Close while a tick's
+// lookup or connect hangs (the waiting call is cancelled, the tick unwinds and the dialog ends
+// at once, saving what Exit saves; the cancelled open shows and counts nothing), a second
+// close, a signal and the session's end.
 #include <QElapsedTimer>
 #include <QTimer>
 #include <csignal>
+#include <memory>
 
+#include "hanging_resolver.h"
 #include "platform/dialogs/dialog_calls.h"
 #include "platform/dialogs/testing.h"
 #include "platform/system/ending_requests.h"
@@ -17,29 +19,37 @@
 namespace apptest {
 namespace {
 
-// Without a cancel the connect would wait for minutes; past this the test ends it itself.
+// Without a cancel the open would wait for minutes; past this the test ends it itself.
 constexpr int RESCUE_MS = 3000;
 constexpr int END_AFTER_MS = 200;
 
 struct EndingCase {
     const char* name;
-    bool byClose;  // the window's close button rather than the Exit button
+    bool byClose;   // the window's close button rather than the Exit button
+    bool inLookup;  // the tick waits in a name lookup rather than in a connect
 };
 
 void PrintTo(const EndingCase& row, std::ostream* out) {
     *out << row.name;
 }
 
-class EndingWhileAConnectHangs : public TorvinTest,
-                                 public ::testing::WithParamInterface<EndingCase> {};
+class EndingWhileAnOpenHangs : public TorvinTest,
+                               public ::testing::WithParamInterface<EndingCase> {};
 
-TEST_P(EndingWhileAConnectHangs, CancelsTheOpenAndEndsTheDialogLikeExit) {
+TEST_P(EndingWhileAnOpenHangs, CancelsTheOpenAndEndsTheDialogLikeExit) {
     testsupport::HangingPort hanging(testsupport::TOVO_PORT);
     ASSERT_TRUE(hanging.ready());
+    std::unique_ptr<HangingResolver> resolver;
+    if (GetParam().inLookup) {
+        resolver = std::make_unique<HangingResolver>();
+        if (!resolver->ready())
+            GTEST_SKIP() << "no resolver of the test's own: " << resolver->error();
+    }
+    const char* host = GetParam().inLookup ? "hanging.example" : "127.0.0.1";
     WriteSettings("[Default]\nService=DayTime\n");
     Open();
     Select(IDC_TIME);
-    SetText(IDC_HOST, "127.0.0.1");
+    SetText(IDC_HOST, host);
     SetText(IDC_RATE, "2.5");
     Select(IDC_TOVO);
     SetText(IDC_RESULT, "before");
@@ -65,13 +75,14 @@ TEST_P(EndingWhileAConnectHangs, CancelsTheOpenAndEndsTheDialogLikeExit) {
 
     Command(IDC_GO);
     KillTimer(dialog, timerId);
-    // The first tick, posted by Go, waits in its connect until the dialog's end cancels it.
+    // The first tick, posted by Go, waits in its lookup or connect until the dialog's end
+    // cancels it.
     platform::testing::ProcessMessagesUntil([&] { return ending; }, RESCUE_MS);
     const qint64 unwoundAfter = sinceEnd.elapsed();
     platform::testing::ProcessMessages(300);
 
     ASSERT_TRUE(ending);
-    EXPECT_FALSE(rescued) << "the connect still waited " << unwoundAfter << " ms after the end";
+    EXPECT_FALSE(rescued) << "the open still waited " << unwoundAfter << " ms after the end";
     int result = 0;
     EXPECT_TRUE(platform::testing::DialogEnded(dialog, &result));
     EXPECT_EQ(result, 1);
@@ -79,7 +90,7 @@ TEST_P(EndingWhileAConnectHangs, CancelsTheOpenAndEndsTheDialogLikeExit) {
 
     const Entries entries = Settings();
     EXPECT_EQ(ValueOf(entries, "Service"), "Tovo");
-    EXPECT_EQ(ValueOf(entries, "Host"), "127.0.0.1");
+    EXPECT_EQ(ValueOf(entries, "Host"), host);
     EXPECT_EQ(ValueOf(entries, "Hourly Rate"), "2.5");
     for (const char* key : {"Interval", "User", "TZ", "Alarm", "GoMin"})
         EXPECT_EQ(CountOf(entries, key), 1) << key;
@@ -90,8 +101,11 @@ TEST_P(EndingWhileAConnectHangs, CancelsTheOpenAndEndsTheDialogLikeExit) {
     EXPECT_EQ(platform::testing::BeepCount(), 0) << "no Stop runs after the end";
 }
 
-INSTANTIATE_TEST_SUITE_P(Endings, EndingWhileAConnectHangs,
-                         ::testing::Values(EndingCase{"Exit", false}, EndingCase{"Close", true}),
+INSTANTIATE_TEST_SUITE_P(Endings, EndingWhileAnOpenHangs,
+                         ::testing::Values(EndingCase{"ExitInConnect", false, false},
+                                           EndingCase{"CloseInConnect", true, false},
+                                           EndingCase{"ExitInLookup", false, true},
+                                           EndingCase{"CloseInLookup", true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A second close (a double click on the close button, a second signal) comes after the first
