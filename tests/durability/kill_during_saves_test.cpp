@@ -2,6 +2,7 @@
 // the program's own dialog and presses Go over and over, are killed with SIGKILL at random
 // moments while they save; after each kill the file holds the whole old settings or the whole
 // new ones, every line around them as it was, and no more than one temporary file beside it.
+// A write still waiting when the process ends reaches the file.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -26,6 +27,7 @@
 #include "app/main_dialog.h"
 #include "platform/dialogs/dialog_calls.h"
 #include "platform/dialogs/testing.h"
+#include "platform/profile/profile.h"
 #include "platform/sockets/winsock.h"
 #include "platform/windows/testing.h"
 #include "platform/windows/window_system.h"
@@ -224,6 +226,38 @@ TEST(KillDuringSaves, GoLeavesTheWholeOldOrTheWholeNewSettings) {
     unsetenv(DRIVER_ENVIRONMENT);
     std::printf("%d kills (seed %u): old %d, first %d, second %d\n", kills, seed, seen[0], seen[1],
                 seen[2]);
+    fs::remove_all(directory);
+}
+
+// Run by the test below in a process of its own: a handler that writes a setting and ends the
+// process before the handling of its message ends.
+BOOL EndInsideTheMessage(HWND, UINT message, WPARAM, LPARAM) {
+    if (message != WM_USER + 1) return FALSE;
+    WritePrivateProfileString("Default", "Host", "saved.at.exit", "WENDLE.INI");
+    std::exit(0);
+}
+
+TEST(SaveDriver, DISABLED_EndsInsideAMessage) {
+    if (std::getenv(DRIVER_ENVIRONMENT) == nullptr) GTEST_SKIP() << "run by the exit test only";
+    const HWND dialog = platform::testing::CreateDialogFromResource("Torvin", EndInsideTheMessage);
+    ASSERT_NE(dialog, 0);
+    SendMessage(dialog, WM_USER + 1, 0, 0);
+}
+
+TEST(ProcessEnd, WriteStillWaitingIsSaved) {
+    char pattern[] = "/tmp/wendle-kills-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const fs::path directory = pattern;
+    setenv(DRIVER_ENVIRONMENT, "1", 1);
+    const pid_t child = Spawn({"/proc/self/exe", "--gtest_also_run_disabled_tests",
+                               "--gtest_filter=SaveDriver.DISABLED_EndsInsideAMessage"},
+                              directory, nullptr);
+    unsetenv(DRIVER_ENVIRONMENT);
+    ASSERT_GT(child, 0);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(ReadFile(directory / "WENDLE.INI"), "[Default]\nHost=saved.at.exit\n");
     fs::remove_all(directory);
 }
 
