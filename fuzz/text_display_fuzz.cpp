@@ -1,0 +1,84 @@
+// Any bytes as a window text: decoding loses no byte, the lines hold no line break and no
+// character that would act rather than be read, and copying back stays within the buffer
+// and never splits a character.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <QString>
+#include <QStringList>
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/windows/text_display.h"
+
+namespace {
+
+bool IsValidUtf8(const std::string& bytes) {
+    return QString::fromUtf8(bytes.data(), qsizetype(bytes.size())).toUtf8() ==
+           QByteArray(bytes.data(), qsizetype(bytes.size()));
+}
+
+bool ActsRatherThanReads(char16_t c) {
+    return (c < 0x20 && c != u'\t') || (c >= 0x7F && c <= 0x9F) || c == 0x061C || c == 0x200E ||
+           c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+void CheckDecode(const std::string& bytes) {
+    const QString decoded = platform::DecodeWindowText(bytes);
+    if (IsValidUtf8(bytes)) {
+        if (decoded.toUtf8() != QByteArray(bytes.data(), qsizetype(bytes.size()))) std::abort();
+    } else if (decoded.toLatin1() != QByteArray(bytes.data(), qsizetype(bytes.size())) ||
+               decoded.size() != qsizetype(bytes.size())) {
+        std::abort();
+    }
+}
+
+void CheckLines(const std::string& bytes) {
+    const QString decoded = platform::DecodeWindowText(bytes);
+    const QStringList lines = platform::DisplayLines(bytes);
+    if (lines.isEmpty()) std::abort();
+    qsizetype shown = 0;
+    for (const QString& line : lines) {
+        for (const QChar c : line)
+            if (ActsRatherThanReads(c.unicode())) std::abort();
+        shown += line.size();
+    }
+    // Every character but the breaks is shown, one for one.
+    qsizetype breaks = 0;
+    for (const QChar c : decoded) breaks += c == u'\r' || c == u'\n' ? 1 : 0;
+    if (shown + breaks != decoded.size()) std::abort();
+    // A break is one or two of CR and LF, so there are at least half as many lines as breaks.
+    if (lines.size() - 1 > breaks || 2 * (lines.size() - 1) < breaks) std::abort();
+}
+
+void CheckCopy(const std::string& bytes, int size) {
+    // Exactly the size given, so that the address checker sees any byte written past it.
+    std::vector<char> buffer(static_cast<std::size_t>(size > 0 ? size : 1), '#');
+    const int copied = platform::CopyWindowText(bytes, size > 0 ? buffer.data() : nullptr, size);
+    if (size <= 0) {
+        if (copied != 0) std::abort();
+        return;
+    }
+    if (copied < 0 || copied >= size || buffer[static_cast<std::size_t>(copied)] != '\0')
+        std::abort();
+    const std::string kept(buffer.data(), static_cast<std::size_t>(copied));
+    if (bytes.compare(0, kept.size(), kept) != 0) std::abort();
+    // Only a character that does not fit whole is left out: at most three bytes of one.
+    const std::size_t room = std::min(bytes.size(), static_cast<std::size_t>(size - 1));
+    if (kept.size() + 3 < room) std::abort();
+    if (IsValidUtf8(bytes) && !IsValidUtf8(kept)) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t length) {
+    FuzzedDataProvider provider(data, length);
+    const int size = provider.ConsumeIntegralInRange<int>(-1, 300);
+    const std::string bytes = provider.ConsumeRemainingBytesAsString();
+    CheckDecode(bytes);
+    CheckLines(bytes);
+    CheckCopy(bytes, size);
+    return 0;
+}
