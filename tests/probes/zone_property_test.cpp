@@ -16,8 +16,9 @@ bool IsLetter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
+// The Gregorian rule: a zone's offset can move a date past 2099 or before 1901.
 bool IsLeapYear(int year) {
-    return year % 4 == 0;
+    return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
 }
 
 // A zone text the way a person might mistype one: letters, digits, signs, colons, blanks and

@@ -133,7 +133,19 @@ INSTANTIATE_TEST_SUITE_P(
         InstantCase{"EarliestInstantWestOfUtc", "EST5EDT", INT_MIN, "Fri Dec 13 15:45:52 1901 EST"},
         InstantCase{"FirstSecondAfterWrap", "GMT0", 2085978497, "Thu Feb 07 06:28:17 2036 GMT"},
         InstantCase{"LatestInstant", "GMT0", INT_MAX, "Tue Jan 19 03:14:07 2038 GMT"},
-        InstantCase{"LatestInstantEastOfUtc", "JST-9", INT_MAX, "Tue Jan 19 12:14:07 2038 JST"}),
+        InstantCase{"LatestInstantEastOfUtc", "JST-9", INT_MAX, "Tue Jan 19 12:14:07 2038 JST"},
+        // A zone offset of many years moves the date past 2099 or before 1901, where the
+        // every-fourth-year rule no longer holds: 1900 and 2100 have no 29 February.
+        InstantCase{"Year2100HasNoLeapDay", "GMT-585429", 1999998000,
+                    "Mon Mar 01 00:00:00 2100 GMT"},
+        InstantCase{"LastSecondOfFebruary2100", "GMT-585429", 1999997999,
+                    "Sun Feb 28 23:59:59 2100 GMT"},
+        InstantCase{"Year1900HasNoLeapDay", "GMT15669", -2147482800,
+                    "Thu Mar 01 00:00:00 1900 GMT"},
+        InstantCase{"LastSecondOfFebruary1900", "GMT15669", -2147482801,
+                    "Wed Feb 28 23:59:59 1900 GMT"},
+        InstantCase{"LatestReachableDate", "GMT-596523", INT_MAX, "Sun Feb 07 06:14:07 2106 GMT"},
+        InstantCase{"EarliestReachableDate", "GMT596523", INT_MIN, "Sun Nov 24 17:45:52 1833 GMT"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SetClock, AnswersWhatTheSystemAnswered) {
