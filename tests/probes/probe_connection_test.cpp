@@ -1,5 +1,10 @@
 // Opening and closing probe connections against loopback servers, and the failures of an open
 // as the result line shows them.
+#include <algorithm>
+#include <chrono>
+#include <iterator>
+#include <thread>
+
 #include "platform/dialogs/dialog_calls.h"
 #include "platform/dialogs/testing.h"
 #include "platform/sockets/testing.h"
@@ -137,6 +142,32 @@ TEST_F(ProbeCloseTest, DataStillArrivingIsDrainedAndDropped) {
     EXPECT_TRUE(server.waitForFinished(1));
     // Closed means closed: the handle is no longer the library's.
     EXPECT_EQ(closesocket(s), SOCKET_ERROR);
+}
+
+// A peer that never stops sending gets at most 64 KiB read from it at each close, however much
+// it has piled up by then; the close then resets the connection rather than waiting it out.
+TEST_F(ProbeCloseTest, ServerThatNeverStopsSendingCostsEachCloseAtMost64KiB) {
+    constexpr long long DRAIN_LIMIT = 64 * 1024;
+    LoopbackServer server(testsupport::QUOTE_PORT, Behaviour::Endless());
+    ASSERT_TRUE(server.listening()) << server.error();
+    constexpr int PROBES = 5;
+    for (int probe = 0; probe < PROBES; ++probe) {
+        const SOCKET s = ProbeOpen(LOOPBACK, testsupport::QUOTE_PORT);
+        ASSERT_NE(s, INVALID_SOCKET) << resultLine();
+        dialog.events.clear();
+        ASSERT_TRUE(dialog.waitForEvent(static_cast<WORD>(FD_READ)));
+        // Let the stream pile up in the connection well past the limit.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::fill(std::begin(replyBuffer), std::end(replyBuffer), '\0');
+        EXPECT_EQ(ProbeClose(s), 0);
+        // The last receive of the drain sits at the front of the reply buffer.
+        const long long lastRecord = testsupport::EndlessOffset(replyBuffer, sizeof replyBuffer);
+        ASSERT_GE(lastRecord, 0) << "the close drained nothing";
+        EXPECT_LE(lastRecord + static_cast<long long>(testsupport::ENDLESS_RECORD_SIZE),
+                  DRAIN_LIMIT)
+            << "probe " << probe << " read past the limit";
+    }
+    EXPECT_TRUE(server.waitForFinished(PROBES));
 }
 
 TEST(ShowResult, FlagDecidesTheColourOfLaterDirectWritesToo) {

@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <list>
 #include <mutex>
@@ -73,6 +74,40 @@ Behaviour Behaviour::Flood(std::size_t kilobytes) {
     std::string bytes(kilobytes * 1024, 'x');
     for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>('A' + i % 26);
     return SendThenClose(std::move(bytes));
+}
+
+Behaviour Behaviour::Endless() {
+    Behaviour behaviour;
+    behaviour.endless = true;
+    return behaviour;
+}
+
+std::string EndlessText(std::size_t from, std::size_t count) {
+    std::string text;
+    std::size_t record = from / ENDLESS_RECORD_SIZE;
+    const std::size_t skip = from % ENDLESS_RECORD_SIZE;
+    while (text.size() < count + skip) {
+        char digits[ENDLESS_RECORD_SIZE + 1];
+        std::snprintf(digits, sizeof digits, "%015zu\n", record * ENDLESS_RECORD_SIZE);
+        text.append(digits, ENDLESS_RECORD_SIZE);
+        ++record;
+    }
+    return text.substr(skip, count);
+}
+
+long long EndlessOffset(const char* bytes, std::size_t count) {
+    long long highest = -1;
+    for (std::size_t end = ENDLESS_RECORD_SIZE - 1; end < count; ++end) {
+        if (bytes[end] != '\n') continue;
+        long long offset = 0;
+        bool whole = true;
+        for (std::size_t i = end + 1 - ENDLESS_RECORD_SIZE; i < end; ++i) {
+            if (bytes[i] < '0' || bytes[i] > '9') whole = false;
+            offset = offset * 10 + (bytes[i] - '0');
+        }
+        if (whole) highest = std::max(highest, offset);
+    }
+    return highest;
 }
 
 Behaviour Behaviour::TimeReply(std::uint32_t value) {
@@ -223,6 +258,16 @@ void LoopbackServer::State::lineRead(Connection& connection) {
 }
 
 void LoopbackServer::State::sendTo(Connection& connection) {
+    constexpr std::size_t ENDLESS_CHUNK = 64 * 1024;
+    while (connection.phase == Connection::Phase::Sending && behaviour.endless) {
+        const std::string chunk = EndlessText(connection.sent, ENDLESS_CHUNK);
+        const ssize_t written = ::send(connection.fd, chunk.data(), chunk.size(), MSG_NOSIGNAL);
+        if (written < 0) {
+            if (errno != EAGAIN && errno != EINTR) finish(connection, Behaviour::End::Close);
+            return;
+        }
+        connection.sent += static_cast<std::size_t>(written);
+    }
     while (connection.phase == Connection::Phase::Sending) {
         const std::string& bytes = behaviour.bytes;
         if (connection.sent >= bytes.size()) {

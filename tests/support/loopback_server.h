@@ -34,6 +34,7 @@ struct Behaviour {
     std::size_t pieceSize = 0;  // 0: all bytes at once
     int pieceDelayMs = 0;       // pause before each piece
     End end = End::Close;
+    bool endless = false;  // sends EndlessText for as long as the peer takes it; bytes unused
 
     static Behaviour CloseAtOnce();
     static Behaviour SendThenClose(std::string bytes);
@@ -48,9 +49,18 @@ struct Behaviour {
     static Behaviour AnswerSlowly(std::string bytes, std::size_t pieceSize, int pieceDelayMs);
     // Many kilobytes of printable text, then an orderly close.
     static Behaviour Flood(std::size_t kilobytes);
+    // A server that never stops sending: EndlessText, as fast as the peer takes it.
+    static Behaviour Endless();
     // An RFC 868 server: the four bytes of a reply value, most significant first.
     static Behaviour TimeReply(std::uint32_t value);
 };
+
+// The endless server's text: records of ENDLESS_RECORD_SIZE bytes, each its own offset in the
+// stream as decimal digits and a line feed, so that any whole record a peer holds tells how far
+// into the stream the peer has read. EndlessOffset answers the highest offset in a text, or -1.
+inline constexpr std::size_t ENDLESS_RECORD_SIZE = 16;
+std::string EndlessText(std::size_t from, std::size_t count);
+long long EndlessOffset(const char* bytes, std::size_t count);
 
 // A listening server; it stops and closes every connection when destroyed.
 class LoopbackServer {
