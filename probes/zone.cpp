@@ -1,5 +1,5 @@
 // Time zones typed as "PST8PDT" (standard name, hours west, optional daylight name), the
-// calendar from 1901 to 2038, the date text and the clock setting. Only the typed zone counts;
+// Gregorian calendar, the date text and the clock setting. Only the typed zone counts;
 // the machine's own zone and the C library's zone rules play no part.
 #include "probes/zone.h"
 
@@ -25,9 +25,10 @@ const char* const weekdayNames[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "
 const char* const monthNames[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                     "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
-// Every fourth year is a leap year: right from 1901 to 2099.
+// The Gregorian rule, for every year a zone's offset can move an instant to (1833 to 2106):
+// 1900 and 2100 have no 29 February, 2000 has one.
 bool IsLeapYear(int year) {
-    return year % 4 == 0;
+    return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
 }
 int DaysInYear(int year) {
     return IsLeapYear(year) ? 366 : 365;
@@ -40,9 +41,16 @@ std::int64_t FloorDivide(std::int64_t value, std::int64_t divisor) {
     return value / divisor - (value % divisor < 0 ? 1 : 0);
 }
 
+// Leap years from year 1 up to the year before this one.
+std::int64_t LeapYearsBefore(int year) {
+    const std::int64_t last = year - 1;
+    return FloorDivide(last, 4) - FloorDivide(last, 100) + FloorDivide(last, 400);
+}
+
 // Days from 1 January 1970 to 1 January of year; negative before 1970.
 std::int64_t DaysBeforeYear(int year) {
-    return 365 * std::int64_t{year - EPOCH_YEAR} + FloorDivide(year - EPOCH_YEAR + 1, 4);
+    return 365 * std::int64_t{year - EPOCH_YEAR} + LeapYearsBefore(year) -
+           LeapYearsBefore(EPOCH_YEAR);
 }
 
 int Weekday(std::int64_t daysSinceEpoch) {
