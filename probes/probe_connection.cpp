@@ -2,6 +2,7 @@
 // events going to the main dialog, takes it down again, and shows texts in the result line.
 #include "probes/probe_connection.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/dialogs/dialog_calls.h"
@@ -21,6 +22,9 @@ namespace {
 constexpr int OPEN_MESSAGE_SIZE = 136 + HOST_TEXT_SIZE;
 
 sockaddr_in serverAddress;
+
+// The most a close takes from a connection before it lets the rest go.
+constexpr int DRAIN_LIMIT = 64 * 1024;
 
 // Shows why the open failed; the socket made for it, if any, is closed so that failed probes
 // leave no descriptors behind.
@@ -102,8 +106,15 @@ SOCKET ProbeOpen(const char* host, u_short port) {
 int ProbeClose(SOCKET s) {
     if (WSAIsBlocking()) WSACancelBlockingCall();
     if (shutdown(s, 1) == SOCKET_ERROR) WSAGetLastError();
-    // What is still on its way is taken and dropped, up to the first receive that finds nothing.
-    while (recv(s, replyBuffer, REPLY_RECEIVE_SIZE, 0) > 0) {
+    // What has arrived is taken and dropped, up to the first receive that finds nothing, but
+    // never more than DRAIN_LIMIT: a peer that never stops sending would hold the window for
+    // as long as it likes. Data left unread turn the close into a reset, which is as good.
+    int drained = 0;
+    while (drained < DRAIN_LIMIT) {
+        const int received =
+            recv(s, replyBuffer, std::min(REPLY_RECEIVE_SIZE, DRAIN_LIMIT - drained), 0);
+        if (received <= 0) break;
+        drained += received;
     }
     if (shutdown(s, 2) == SOCKET_ERROR) WSAGetLastError();
     const char dontLinger[4] = {0, 0, 0, 0};
