@@ -106,7 +106,9 @@ void ShowOnlineCharge() {
 bool ProbeDue() {
     // An interval that reads as 0 probes on the first tick only.
     if (probeInterval == 0) return secondsOnLine == 1;
-    return secondsOnLine % probeInterval == 0 || secondsOnLine == 1;
+    // Wide enough that no pair of values can overflow the division (the largest negative
+    // count by -1 would).
+    return std::int64_t{secondsOnLine} % probeInterval == 0 || secondsOnLine == 1;
 }
 
 const Service* SelectedService() {
@@ -130,12 +132,12 @@ void SendProbe(const Service& service) {
     if (service.pending == nullptr) {
         // Tovo counts as received as soon as its connection was established.
         service.close();
-        ++sentCount;
+        CountOne(&sentCount);
         ShowCount(IDC_SENT, sentCount);
         ShowCount(IDC_RECEIVED, sentCount);
         return;
     }
-    ++sentCount;
+    CountOne(&sentCount);
     ShowSentCount();
     *service.pending = 1;
 }
@@ -143,7 +145,7 @@ void SendProbe(const Service& service) {
 }  // namespace
 
 void ProbeTick() {
-    ++secondsOnLine;
+    CountOne(&secondsOnLine);
     ShowTimeOnLine();
     ShowOnlineCharge();
 

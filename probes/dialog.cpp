@@ -2,6 +2,8 @@
 // probe cycle.
 #include "probes/dialog.h"
 
+#include <limits>
+
 #include "platform/dialogs/dialog_calls.h"
 #include "platform/windows/strings.h"
 #include "probes/control_ids.h"
@@ -16,6 +18,10 @@ namespace {
 constexpr int COUNT_TEXT_SIZE = 30;
 
 }  // namespace
+
+void CountOne(std::int32_t* count) {
+    if (*count < std::numeric_limits<std::int32_t>::max()) ++*count;
+}
 
 void ShowCount(int control, std::int32_t count) {
     char text[COUNT_TEXT_SIZE];

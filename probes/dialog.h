@@ -10,6 +10,9 @@ extern HWND mainDialog;             // the main dialog, kept at initialisation
 extern std::int32_t sentCount;      // probes sent since the last Go
 extern std::int32_t receivedCount;  // replies received since the last Go
 
+// Adds one to a counter. A counter at its largest value stays there: a run long enough to
+// reach it has nothing left to count by, and a count never turns negative.
+void CountOne(std::int32_t* count);
 // Shows a count in one of the dialog's count controls.
 void ShowCount(int control, std::int32_t count);
 // Shows sentCount in control 110 (Sent) and receivedCount in control 111 (Received).

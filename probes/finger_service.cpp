@@ -38,7 +38,7 @@ void SendFingerQuery() {
     }
     wsprintf(resultText, "Sent %d bytes to %s", sent, currentHost);
     ShowResult(resultText, FALSE);
-    ++sentCount;
+    CountOne(&sentCount);
     ShowSentCount();
 
     // The query is out: from now on only the answer matters.
@@ -68,7 +68,7 @@ void ReadFingerReply() {
     replyBuffer[received] = '\0';
     wsprintf(resultText, "Fingered %s, got %s", currentHost, replyBuffer);
     ShowResult(resultText, FALSE);
-    ++receivedCount;
+    CountOne(&receivedCount);
     ShowReceivedCount();
 }
 

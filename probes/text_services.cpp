@@ -58,7 +58,7 @@ void ReadTextReply(const TextService& service) {
         replyBuffer[received] = '\0';
         wsprintf(resultText, service.successFormat, currentHost, replyBuffer);
         if (service.showsThroughResult) ShowResult(resultText, FALSE);
-        ++receivedCount;
+        CountOne(&receivedCount);
         ShowReceivedCount();
     }
     if (!service.showsThroughResult) SetWindowText(resultLine, resultText);

@@ -89,7 +89,7 @@ void ReadTimeReply() {
     }
     ShowResult(resultText, FALSE);
 
-    ++receivedCount;
+    CountOne(&receivedCount);
     ShowReceivedCount();
 }
 
