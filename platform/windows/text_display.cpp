@@ -45,7 +45,10 @@ char16_t VisibleCharacter(char16_t c) {
 }  // namespace
 
 QString DecodeWindowText(std::string_view bytes) {
-    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    // A byte order mark at the start is a character of the text like any other, not a hint
+    // to be swallowed: the text must come back as the bytes it was.
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless |
+                                                    QStringConverter::Flag::ConvertInitialBom);
     QString decoded = utf8.decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
     if (!utf8.hasError()) return decoded;
     return QString::fromLatin1(bytes.data(), qsizetype(bytes.size()));

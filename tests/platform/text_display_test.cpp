@@ -54,6 +54,9 @@ INSTANTIATE_TEST_SUITE_P(
         LinesCase{"C0ControlsShowTheirPictures",
                   "a\x01\x1B[31mb\x7F",
                   {QStringLiteral("a\u2401\u241B[31mb\u2421")}},
+        LinesCase{"ByteOrderMarkIsACharacterLikeAnyOther",
+                  "\xEF\xBB\xBFhi",
+                  {QStringLiteral("\uFEFFhi")}},
         LinesCase{"TabStaysATab", "a\tb", {"a\tb"}},
         LinesCase{"C1ControlIsShown",
                   "a\xC2\x85"
