@@ -20,7 +20,7 @@ if [ -z "$targets" ]; then
     for source in "$top"/fuzz/*_fuzz.cpp; do targets="$targets $(basename "$source" .cpp)"; done
 fi
 # Nothing reaches a bus of this machine; Qt's own start-up allocations are not ours to chase.
-export QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0
+export QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0:quarantine_size_mb=64
 export DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent DBUS_SYSTEM_BUS_ADDRESS=unix:path=/nonexistent
 mkdir -p "$build/findings"
 for target in $targets; do
