@@ -10,8 +10,8 @@ extern HWND mainDialog;             // the main dialog, kept at initialisation
 extern std::int32_t sentCount;      // probes sent since the last Go
 extern std::int32_t receivedCount;  // replies received since the last Go
 
-// Adds one to a counter. A counter at its largest value stays there: a run long enough to
-// reach it has nothing left to count by, and a count never turns negative.
+// Adds one to a counter. A counter at its largest value stays there rather than turning
+// negative (68 years of seconds, two thousand million probes).
 void CountOne(std::int32_t* count);
 // Shows a count in one of the dialog's count controls.
 void ShowCount(int control, std::int32_t count);
