@@ -5,8 +5,8 @@
 # build-fuzz/findings/. With target names on the command line only those run.
 set -e
 top=$(cd "$(dirname "$0")/.." && pwd)
-"$top/scripts/deps.sh" clang libclang-rt-14-dev cmake make qt6-base-dev fonts-liberation \
-    iproute2 util-linux
+"$top/scripts/deps.sh" clang libclang-rt-14-dev cmake make qt6-base-dev libxcb1-dev fonts-liberation \
+    libbenchmark-dev iproute2 util-linux
 build=${WENDLE_FUZZ_BUILD:-$top/build-fuzz}
 seconds=${WENDLE_FUZZ_SECONDS:-60}
 checks="-fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=all -fno-omit-frame-pointer"
