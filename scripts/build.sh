@@ -5,7 +5,7 @@
 set -e
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/deps.sh" g++ cmake make qt6-base-dev libxcb1-dev fonts-liberation libgtest-dev \
-    libbenchmark-dev iproute2 util-linux
+    libbenchmark-dev iproute2 util-linux pkg-config libsm-dev
 if [ -n "$WENDLE_SANITIZE" ]; then
     build=${WENDLE_BUILD:-$top/build-asan}
     checks="-fsanitize=address,undefined -fno-omit-frame-pointer"
