@@ -17,6 +17,16 @@ class Shade : public QWidget, public AccessibleControl {
    public:
     Shade(bool recessed, QWidget* parent) : QWidget(parent), recessed_(recessed) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
+        // It paints its inside in the dialog's colour: nothing behind it is painted again.
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+    // Where the box draws nothing but its inside, in the dialog's coordinates: within the
+    // double edge (two lines at the top and left, two at the bottom and right, one in from
+    // the rectangle's last row and column) and below the caption.
+    QRect clearInside() const {
+        const int top = caption_.isEmpty() ? 2 : 2 + fontMetrics().height();
+        return QRect(2, top, width() - 5, height() - 3 - top).translated(pos());
     }
     // A group box named by its caption, which also names a text it frames that has no label
     // of its own.
@@ -32,6 +42,7 @@ class Shade : public QWidget, public AccessibleControl {
    protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
+        painter.fillRect(rect(), parentWidget()->palette().color(QPalette::Window));
         const QRect outer = rect().adjusted(0, 0, -1, -1);
         // A double edge: the outer line shows the box's relief, the inner one its rim.
         DrawPackEdge(painter, outer, !recessed_);
@@ -54,6 +65,21 @@ ShadeBox::ShadeBox(HWND dialog, const DialogItemTemplate& item, QWidget* parent)
     : ControlWindow(dialog, item) {
     setWidget(new Shade((ownStyle() & 0xFF) == shadeRecessed, parent));
     showText();
+}
+
+bool OnPlainBackground(const QWidget& widget) {
+    const QWidget* parent = widget.parentWidget();
+    if (parent == nullptr) return false;
+    const QRect area = widget.geometry();
+    // The controls made before this one lie below it.
+    for (const QObject* child : parent->children()) {
+        if (child == &widget) return true;
+        const auto* below = qobject_cast<const QWidget*>(child);
+        if (below == nullptr || !below->geometry().intersects(area)) continue;
+        const auto* box = dynamic_cast<const Shade*>(below);
+        if (box == nullptr || !box->clearInside().contains(area)) return false;
+    }
+    return false;
 }
 
 void ShadeBox::showText() {

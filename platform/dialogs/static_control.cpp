@@ -1,5 +1,8 @@
 // The static text draws itself: a QLabel for what assistive technology reads, but painted
-// here, as plain text only, so that a server's reply can never turn into markup.
+// here, as plain text only, so that a server's reply can never turn into markup. It lays its
+// lines out when its text or its width changes, not at every paint, and where it lies on the
+// dialog's plain background it paints that background itself, so that a new text repaints
+// the text alone and nothing behind it.
 #include "platform/dialogs/static_control.h"
 
 #include <QLabel>
@@ -7,9 +10,12 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 #include "platform/dialogs/dialog_units.h"
 #include "platform/dialogs/pack_look.h"
+#include "platform/dialogs/shade_box.h"
 #include "platform/dialogs/static_text_interface.h"
 #include "platform/windows/device_context.h"
 #include "platform/windows/text_display.h"
@@ -29,6 +35,12 @@ Qt::Alignment StaticAlignment(WORD style) {
     }
 }
 
+// One line of the text, laid out for the control's width, and where it goes.
+struct LaidLine {
+    std::unique_ptr<QTextLayout> layout;
+    qreal y = 0;
+};
+
 class StaticText : public QLabel, public AccessibleControl {
    public:
     StaticText(HWND dialog, HWND control, Qt::Alignment alignment, QWidget* parent)
@@ -42,13 +54,18 @@ class StaticText : public QLabel, public AccessibleControl {
         return new StaticTextInterface(this);
     }
 
+    // A text that did not change does nothing; the text of a hidden control is fitted, laid
+    // out and painted once the control is shown.
     void setLines(const QStringList& lines) {
+        if (lines == lines_) return;
         lines_ = lines;
-        const QString before = text();
-        setText(lines.join(u'\n'));
-        fit();
-        TellTextChanged(*this, before);
-        update();
+        if (isHidden() && testAttribute(Qt::WA_WState_ExplicitShowHide)) {
+            // What a screen reader reads stays true; fitting, laying out and painting wait.
+            setText(lines_.join(u'\n'));
+            waiting_ = true;
+            return;
+        }
+        showLines(true);
     }
 
     void place(const QRect& rect) {
@@ -57,9 +74,28 @@ class StaticText : public QLabel, public AccessibleControl {
     }
 
    protected:
+    void showEvent(QShowEvent* event) override {
+        if (waiting_) showLines(false);
+        findBackground();
+        QLabel::showEvent(event);
+    }
+
+    void resizeEvent(QResizeEvent* event) override {
+        laidOut_.clear();
+        QLabel::resizeEvent(event);
+    }
+
+    void changeEvent(QEvent* event) override {
+        if (event->type() == QEvent::FontChange) laidOut_.clear();
+        QLabel::changeEvent(event);
+    }
+
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         const COLORREF colour = askColour(painter);
+        if (testAttribute(Qt::WA_OpaquePaintEvent)) {
+            painter.fillRect(rect(), parentWidget()->palette().color(QPalette::Window));
+        }
         painter.setClipRect(rect());
         if (!isEnabled()) {
             // Etched: a white copy one pixel down and to the right, dark gray above it.
@@ -73,6 +109,16 @@ class StaticText : public QLabel, public AccessibleControl {
     }
 
    private:
+    void showLines(bool tell) {
+        waiting_ = false;
+        const QString before = text();
+        setText(lines_.join(u'\n'));
+        laidOut_.clear();
+        fit();
+        if (tell) TellTextChanged(*this, before);
+        update();
+    }
+
     COLORREF askColour(QPainter& painter) {
         const HDC dc = OpenDeviceContext(&painter, rect());
         SendMessage(dialog_, WM_CTLCOLOR, dc, MAKELONG(control_, CTLCOLOR_STATIC));
@@ -112,10 +158,19 @@ class StaticText : public QLabel, public AccessibleControl {
                     std::min(room - 1, std::max(placed_.right(), placed_.left() + wanted - 1)));
             }
         }
-        if (shown != geometry()) setGeometry(shown);
+        if (shown == geometry()) return;
+        // A fixed size: a new text then asks the dialog for no new layout.
+        setFixedSize(shown.size());
+        move(shown.topLeft());
+        if (isVisible()) findBackground();
     }
 
-    void drawLines(QPainter& painter, QPointF offset) {
+    // Where nothing but the dialog's background lies behind the text, the text paints that
+    // background itself and nothing behind it is painted again. Asked once the controls
+    // around it have their places.
+    void findBackground() { setAttribute(Qt::WA_OpaquePaintEvent, OnPlainBackground(*this)); }
+
+    void layOut() {
         QTextOption option(alignment_);
         option.setWrapMode(holdsOneLine() ? QTextOption::NoWrap : QTextOption::WordWrap);
         const int step = lineHeight();
@@ -124,20 +179,27 @@ class StaticText : public QLabel, public AccessibleControl {
         qreal y = 0;
         for (const QString& line : lines_) {
             if (y >= height()) break;
-            QTextLayout layout(line, font());
-            layout.setTextOption(option);
-            layout.beginLayout();
+            LaidLine laid{std::make_unique<QTextLayout>(line, font()), y};
+            laid.layout->setTextOption(option);
+            laid.layout->setCacheEnabled(true);
+            laid.layout->beginLayout();
             qreal lineTop = y;
-            for (QTextLine textLine = layout.createLine(); textLine.isValid();
-                 textLine = layout.createLine()) {
+            for (QTextLine textLine = laid.layout->createLine(); textLine.isValid();
+                 textLine = laid.layout->createLine()) {
                 textLine.setLineWidth(width());
                 textLine.setPosition(QPointF(0, lineTop - y + ascentGap));
                 lineTop += step;
             }
-            layout.endLayout();
-            layout.draw(&painter, QPointF(0, y) + offset);
+            laid.layout->endLayout();
+            laidOut_.push_back(std::move(laid));
             y = std::max(lineTop, y + step);
         }
+    }
+
+    void drawLines(QPainter& painter, QPointF offset) {
+        if (laidOut_.empty() && !lines_.isEmpty()) layOut();
+        for (const LaidLine& laid : laidOut_)
+            laid.layout->draw(&painter, QPointF(0, laid.y) + offset);
     }
 
     HWND dialog_;
@@ -145,6 +207,8 @@ class StaticText : public QLabel, public AccessibleControl {
     Qt::Alignment alignment_;
     QStringList lines_;
     QRect placed_;
+    bool waiting_ = false;           // a text set while not shown, to show when shown
+    std::vector<LaidLine> laidOut_;  // empty until painted after a change
 };
 
 }  // namespace
@@ -160,6 +224,9 @@ void StaticControl::place(const QRect& rect) {
 }
 
 void StaticControl::showText() {
+    // The same bytes again need no decoding.
+    if (shown_ && text_ == *shown_) return;
+    shown_ = text_;
     if (auto* label = static_cast<StaticText*>(widget())) label->setLines(DisplayLines(text_));
 }
 

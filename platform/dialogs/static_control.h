@@ -2,6 +2,9 @@
 // WM_CTLCOLOR each time it paints.
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "platform/dialogs/control_window.h"
 
 class QWidget;
@@ -15,6 +18,9 @@ class StaticControl : public ControlWindow {
 
    protected:
     void showText() override;
+
+   private:
+    std::optional<std::string> shown_;  // the bytes shown last
 };
 
 }  // namespace platform

@@ -8,14 +8,17 @@
 #include <QColor>
 #include <QDir>
 #include <QImage>
+#include <QPixmap>
+#include <QScreen>
 #include <QTemporaryDir>
+#include <QWidget>
 #include <cstdlib>
 #include <string>
 
 #include "platform/dialogs/dialog_calls.h"
 #include "platform/dialogs/testing.h"
-#include "platform/system/testing.h"
 #include "platform/windows/testing.h"
+#include "platform/windows/window_registry.h"
 #include "torvin_fixture.h"
 
 namespace apptest {
@@ -46,18 +49,8 @@ Difference Compare(const QImage& actual, const QImage& expected, QImage* map) {
     return found;
 }
 
-class ReferenceImage : public TorvinTest {
+class ReferenceImage : public TorvinClockRefused {
    protected:
-    void SetUp() override {
-        TorvinTest::SetUp();
-        // Setting the clock fails the same way everywhere, so the reply's line is fixed.
-        platform::testing::SetClockRecorder([](std::int64_t) { return 1; });  // EPERM
-    }
-    void TearDown() override {
-        platform::testing::SetClockRecorder(nullptr);
-        TorvinTest::TearDown();
-    }
-
     QImage Render() const {
         platform::testing::ProcessMessages(200);
         QTemporaryDir scratch;
@@ -66,10 +59,33 @@ class ReferenceImage : public TorvinTest {
         return QImage(QString::fromStdString(path)).convertToFormat(QImage::Format_RGB32);
     }
 
+    // What the window shows now: what its paints so far have left in its backing store, one
+    // change over another, as a screen would show it.
+    QImage Shown() const {
+        platform::testing::ProcessMessages(200);
+        platform::WindowObject* object = platform::FindWindowObject(dialog);
+        QWidget* window = object != nullptr ? object->widget() : nullptr;
+        if (window == nullptr || window->screen() == nullptr) return QImage();
+        return window->screen()
+            ->grabWindow(window->winId())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    }
+
     void ExpectLooksAsBefore(const char* name) const {
         const QImage actual = Render();
         ASSERT_FALSE(actual.isNull()) << "the dialog could not be rendered";
-        const QString file = QString::fromLatin1(name) + ".png";
+        if (std::getenv("WENDLE_UPDATE_REFERENCE") == nullptr) {
+            ExpectSameAsReference((std::string(name) + "_shown").c_str(), name, Shown());
+        }
+        ExpectSameAsReference(name, name, actual);
+    }
+
+    // `picture` is saved under `name` when it differs from reference `reference`.
+    void ExpectSameAsReference(const char* name, const char* reference,
+                               const QImage& actual) const {
+        ASSERT_FALSE(actual.isNull()) << name << ": no picture";
+        const QString file = QString::fromLatin1(reference) + ".png";
         const QString referencePath = QDir(referenceDirectory).filePath(file);
         if (std::getenv("WENDLE_UPDATE_REFERENCE") != nullptr) {
             ASSERT_TRUE(QDir().mkpath(referenceDirectory));

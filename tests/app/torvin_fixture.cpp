@@ -10,6 +10,7 @@
 #include "platform/dialogs/dialog_calls.h"
 #include "platform/dialogs/testing.h"
 #include "platform/profile/testing.h"
+#include "platform/system/testing.h"
 #include "platform/windows/testing.h"
 #include "platform/windows/window_system.h"
 
@@ -128,6 +129,16 @@ void TorvinTest::GoByHand() const {
     Command(IDC_GO);
     KillTimer(dialog, timerId);
     platform::testing::ProcessMessages(1000);
+}
+
+void TorvinClockRefused::SetUp() {
+    TorvinTest::SetUp();
+    platform::testing::SetClockRecorder([](std::int64_t) { return 1; });
+}
+
+void TorvinClockRefused::TearDown() {
+    platform::testing::SetClockRecorder(nullptr);
+    TorvinTest::TearDown();
 }
 
 }  // namespace apptest

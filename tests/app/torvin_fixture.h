@@ -59,4 +59,12 @@ class TorvinTest : public ::testing::Test {
     std::unique_ptr<testsupport::LoopbackServer> tovoListener;
 };
 
+// The same, with every setting of the clock refused (EPERM) as in the namespace, so that a Time
+// reply's line reads the same wherever the test runs.
+class TorvinClockRefused : public TorvinTest {
+   protected:
+    void SetUp() override;
+    void TearDown() override;
+};
+
 }  // namespace apptest
