@@ -2,8 +2,10 @@
 // lookup or connect hangs (the waiting call is cancelled, the tick unwinds and the dialog ends
 // at once, saving what Exit saves; the cancelled open shows and counts nothing), a second
 // close, a signal and the session's end.
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <QWidget>
 #include <csignal>
 #include <memory>
 
@@ -149,6 +151,26 @@ TEST_F(TorvinTest, SignalsCloseTheDialogOnceFromTheEventLoop) {
     ::raise(SIGINT);
     platform::testing::ProcessMessages(500);
     EXPECT_EQ(ValueOf(Settings(), "Host"), "signal.example") << "the second signal saved again";
+}
+
+// A request that comes while no dialog runs yet (the start-up box is up) closes the box,
+// then the dialog as soon as it runs, so that the program still ends as Exit ends it.
+TEST_F(TorvinTest, RequestBeforeTheDialogClosesTheBoxThenTheDialog) {
+    platform::EndingRequests requests;
+    QTimer::singleShot(50, [&] { requests.request(); });
+    bool rescued = false;
+    QTimer::singleShot(RESCUE_MS, [&] {
+        rescued = true;
+        if (QWidget* box = QApplication::activeModalWidget()) box->close();
+    });
+    MessageBox(0, "WSAStartup Error = 10092", nullptr, MB_OK);
+    EXPECT_FALSE(rescued) << "the box stayed up";
+
+    Open();
+    SetText(IDC_HOST, "late.example");
+    platform::testing::ProcessMessagesUntil([&] { return platform::testing::DialogEnded(dialog); },
+                                            RESCUE_MS);
+    EXPECT_TRUE(platform::testing::DialogEnded(dialog));
 }
 
 }  // namespace
