@@ -12,6 +12,7 @@
 #include "hanging_resolver.h"
 #include "platform/dialogs/dialog_calls.h"
 #include "platform/dialogs/testing.h"
+#include "platform/sockets/socket_blocking.h"
 #include "platform/system/ending_requests.h"
 #include "platform/system/testing.h"
 #include "platform/windows/testing.h"
@@ -58,9 +59,11 @@ TEST_P(EndingWhileAnOpenHangs, CancelsTheOpenAndEndsTheDialogLikeExit) {
     SetText(IDC_SENT, "7");
 
     bool ending = false;
+    bool waitingAtEnd = false;
     QElapsedTimer sinceEnd;
     QTimer::singleShot(END_AFTER_MS, [&] {
         ending = true;
+        waitingAtEnd = platform::blocking::InProgress();
         sinceEnd.start();
         if (GetParam().byClose) {
             // What the window's close button does.
@@ -84,6 +87,7 @@ TEST_P(EndingWhileAnOpenHangs, CancelsTheOpenAndEndsTheDialogLikeExit) {
     platform::testing::ProcessMessages(300);
 
     ASSERT_TRUE(ending);
+    EXPECT_TRUE(waitingAtEnd) << "the end came while the open waited";
     EXPECT_FALSE(rescued) << "the open still waited " << unwoundAfter << " ms after the end";
     int result = 0;
     EXPECT_TRUE(platform::testing::DialogEnded(dialog, &result));

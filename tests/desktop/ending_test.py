@@ -46,6 +46,13 @@ class HangingPort:
         self.listener.close()
 
 
+def connects_waiting():
+    """The connects to 127.0.0.1:23 of the test's network that wait for an answer."""
+    with open("/proc/net/tcp") as table:
+        rows = [line.split() for line in table][1:]
+    return sum(1 for row in rows if row[2] == "0100007F:0017" and row[3] == "02")
+
+
 def settings_file():
     with open(desktop.SETTINGS) as file:
         return dict(line.strip().split("=", 1) for line in file if "=" in line)
@@ -119,8 +126,10 @@ class EndingWhileAConnectHangs(unittest.TestCase):
             with self.subTest(name), desktop.WindowManager(), HangingPort(), \
                     desktop.Program(SETTINGS) as program:
                 os.remove(desktop.SETTINGS)  # so that what is there afterwards was saved
+                waiting = connects_waiting()
                 program.find(pyatspi.ROLE_PUSH_BUTTON, "Go").queryAction().doAction(0)
-                desktop.pump(0.5)  # the first tick is in its connect now
+                desktop.wait_until(lambda: connects_waiting() > waiting,
+                                   what="the first tick's connect")
                 self.assertIsNone(program.process.poll())
                 started = time.monotonic()
                 end(program)
