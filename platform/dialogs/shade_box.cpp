@@ -3,6 +3,8 @@
 #include "platform/dialogs/shade_box.h"
 
 #include <QPainter>
+#include <QTextLayout>
+#include <memory>
 
 #include "platform/dialogs/accessible_control.h"
 #include "platform/dialogs/pack_look.h"
@@ -35,6 +37,7 @@ class Shade : public QWidget, public AccessibleControl {
     }
     void setCaption(const QString& caption) {
         caption_ = caption;
+        shapedCaption_.reset();
         setAccessibleName(caption);
         update();
     }
@@ -50,13 +53,32 @@ class Shade : public QWidget, public AccessibleControl {
         if (caption_.isEmpty()) return;
         painter.setPen(Qt::black);
         const QRect captionArea(2, 2, width() - 4, fontMetrics().height());
-        painter.drawText(captionArea, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine,
-                         caption_);
+        if (!shapedCaption_ || shapedCaption_->font() != font()) shapeCaption();
+        // Centred on the box as a single line drawn into the caption's area would be.
+        const QTextLine line = shapedCaption_->lineAt(0);
+        const qreal x = captionArea.x() + (captionArea.width() - line.horizontalAdvance()) / 2;
+        line.draw(&painter, QPointF(x, captionArea.y()));
     }
 
    private:
+    // The caption is shaped once, when it or the font changes, not at every paint.
+    void shapeCaption() {
+        shapedCaption_ = std::make_unique<QTextLayout>(caption_, font());
+        QTextOption option(Qt::AlignLeft);
+        option.setWrapMode(QTextOption::NoWrap);
+        option.setFlags(QTextOption::IncludeTrailingSpaces);
+        shapedCaption_->setTextOption(option);
+        shapedCaption_->setCacheEnabled(true);
+        shapedCaption_->beginLayout();
+        QTextLine line = shapedCaption_->createLine();
+        line.setLineWidth(width() - 4);
+        line.setPosition(QPointF(0, 0));
+        shapedCaption_->endLayout();
+    }
+
     bool recessed_;
     QString caption_;
+    std::unique_ptr<QTextLayout> shapedCaption_;
 };
 
 }  // namespace

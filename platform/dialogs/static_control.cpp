@@ -54,12 +54,12 @@ class StaticText : public QLabel, public AccessibleControl {
         return new StaticTextInterface(this);
     }
 
-    // A text that did not change does nothing; the text of a hidden control is fitted, laid
-    // out and painted once the control is shown.
+    // A text that did not change does nothing; the text of a control not shown now (hidden, or
+    // in a hidden dialog) is fitted, laid out and painted once it is shown.
     void setLines(const QStringList& lines) {
         if (lines == lines_) return;
         lines_ = lines;
-        if (isHidden() && testAttribute(Qt::WA_WState_ExplicitShowHide)) {
+        if (!isVisible()) {
             // What a screen reader reads stays true; fitting, laying out and painting wait.
             setText(lines_.join(u'\n'));
             waiting_ = true;
