@@ -14,6 +14,14 @@ using platform::sockets::Fail;
 namespace {
 
 int WaitForConnection(unsigned int handle, int fd, const sockaddr_in& peer) {
+    // A connection to this machine is often made by the time the connect returns: then there
+    // is nothing to wait for.
+    const int already = platform::net::ConnectOutcome(fd, peer.sin_addr.s_addr, peer.sin_port);
+    if (already == 0) {
+        platform::sockets::Find(handle)->writable = true;
+        return 0;
+    }
+    if (already != -EALREADY) return Fail(platform::WinsockErrorOf(-already));
     for (;;) {
         platform::blocking::BlockingWait wait(handle);
         wait.finishWhenWritable(fd);
