@@ -27,11 +27,13 @@ class PaintCounter : public QObject {
     ~PaintCounter() override { QCoreApplication::instance()->removeEventFilter(this); }
     std::map<const QObject*, int> paints;
     int layoutRequests = 0;
+    int passes = 0;  // paint passes over a window
 
    protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint) ++paints[watched];
         if (event->type() == QEvent::LayoutRequest) ++layoutRequests;
+        if (event->type() == QEvent::UpdateRequest) ++passes;
         return false;
     }
 };
@@ -89,6 +91,8 @@ TEST_F(PaintCount, ATimeProbePaintsTheTextsThatChangedOnceEach) {
                     : std::string());
     }
     EXPECT_EQ(counter.layoutRequests, 0);
+    // One pass for the tick's texts and one for the reply's, which comes a moment later.
+    EXPECT_LE(counter.passes, 2);
 }
 
 TEST_F(PaintCount, AnUnchangedTextOrAHiddenOneDoesNothingUntilShown) {
