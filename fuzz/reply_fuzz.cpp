@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "app/main_dialog.h"
@@ -78,6 +79,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     // No setting of the fuzzer's own is kept, and no clock of the machine is ever set.
     static char directory[] = "/tmp/wendle-reply-fuzz.XXXXXX";
     if (mkdtemp(directory) == nullptr) std::abort();
+    std::atexit([] { std::filesystem::remove_all(directory); });
     platform::testing::SetProfileDirectory(directory);
     platform::testing::SetClockRecorder([](std::int64_t) { return 0; });
     UseProgramResources(wendleResources);
