@@ -77,16 +77,17 @@ void CompareWithSnprintf(FuzzedDataProvider& data) {
         }
         const bool isNumber = conversion != 's' && conversion != 'c';
         const bool isLong = isNumber && data.ConsumeBool();
-        std::string spec = "%";
-        if (data.ConsumeBool()) spec += '-';
-        if (isNumber && data.ConsumeBool()) spec += '0';
-        if (data.ConsumeBool()) spec += std::to_string(data.ConsumeIntegralInRange<int>(0, 400));
+        std::string directive = "%";
+        if (data.ConsumeBool()) directive += '-';
+        if (isNumber && data.ConsumeBool()) directive += '0';
+        if (data.ConsumeBool())
+            directive += std::to_string(data.ConsumeIntegralInRange<int>(0, 400));
         if (conversion != 'c' && data.ConsumeBool())
-            spec += "." + std::to_string(data.ConsumeIntegralInRange<int>(1, 400));
-        ours += spec + (isLong ? "l" : "") + conversion;
+            directive += "." + std::to_string(data.ConsumeIntegralInRange<int>(1, 400));
+        ours += directive + (isLong ? "l" : "") + conversion;
 
         char shown[1024];
-        const std::string theirs = spec + conversion;
+        const std::string theirs = directive + conversion;
         if (conversion == 's') {
             std::string text = data.ConsumeRandomLengthString(40);
             text = text.substr(0, text.find('\0'));
