@@ -67,18 +67,4 @@ void OnFirstFrame(std::function<void()> function) {
     QCoreApplication::instance()->installEventFilter(new FirstFrame(std::move(function)));
 }
 
-struct Repeating::State {
-    QTimer timer;
-};
-
-Repeating::Repeating(int milliseconds, std::function<void()> function) : state_(new State) {
-    state_->timer.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&state_->timer, &QTimer::timeout, std::move(function));
-    state_->timer.start(milliseconds);
-}
-
-Repeating::~Repeating() {
-    delete state_;
-}
-
 }  // namespace bench

@@ -17,17 +17,5 @@ void RunFor(int milliseconds);
 void After(int milliseconds, std::function<void()> function);
 // Calls the function once, right after the first window has been painted whole.
 void OnFirstFrame(std::function<void()> function);
-// Calls the function every interval while the event loop runs (any loop, nested ones too).
-class Repeating {
-   public:
-    Repeating(int milliseconds, std::function<void()> function);
-    ~Repeating();
-    Repeating(const Repeating&) = delete;
-    Repeating& operator=(const Repeating&) = delete;
-
-   private:
-    struct State;
-    State* state_;
-};
 
 }  // namespace bench
