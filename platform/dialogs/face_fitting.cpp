@@ -25,17 +25,22 @@ void ShedLines(std::vector<int>& kept, const std::vector<bool>& sheddable, int c
     }
 }
 
-// The lines of an image to keep so that count remain: first those of plain gray inside the
-// border, then those that repeat the line before them (a doubled shadow), so that the
+// A pixel of a 32-bit image, read straight from its row.
+QRgb PixelAt(const QImage& image, int x, int y) {
+    return reinterpret_cast<const QRgb*>(image.constScanLine(y))[x];
+}
+
+// The lines of a 32-bit image to keep so that count remain: first those of plain gray inside
+// the border, then those that repeat the line before them (a doubled shadow), so that the
 // border and the picture stay whole.
 std::vector<int> KeptLines(const QImage& image, bool columns, int count) {
     constexpr int border = 3;
     const int length = columns ? image.width() : image.height();
     const int across = columns ? image.height() : image.width();
     const auto at = [&](int line, int i) {
-        return columns ? image.pixel(line, i) : image.pixel(i, line);
+        return columns ? PixelAt(image, line, i) : PixelAt(image, i, line);
     };
-    const QRgb plainGray = image.pixel(border, border);
+    const QRgb plainGray = PixelAt(image, border, border);
     std::vector<bool> plain(length, false), repeated(length, false);
     for (int line = 1; line < length - 1; ++line) {
         bool isPlain = line >= border && line < length - border;
@@ -71,9 +76,8 @@ QImage FitFace(const QImage& face, const QSize& size) {
     QImage fitted(static_cast<int>(columns.size()), static_cast<int>(rows.size()),
                   QImage::Format_ARGB32);
     for (int y = 0; y < fitted.height(); ++y) {
-        for (int x = 0; x < fitted.width(); ++x) {
-            fitted.setPixel(x, y, image.pixel(columns[x], rows[y]));
-        }
+        auto* line = reinterpret_cast<QRgb*>(fitted.scanLine(y));
+        for (int x = 0; x < fitted.width(); ++x) line[x] = PixelAt(image, columns[x], rows[y]);
     }
     return fitted;
 }
