@@ -16,6 +16,16 @@ int Answer(int result) {
     return result < 0 ? -errno : result;
 }
 
+// A transfer call, made again while a signal interrupts it before it moved anything.
+template <typename Transfer>
+long Retried(Transfer transfer) {
+    long result;
+    do {
+        result = transfer();
+    } while (result < 0 && errno == EINTR);
+    return result < 0 ? -errno : result;
+}
+
 // The socket library's message flags have the same meaning as these, but not by contract.
 int SystemFlags(int flags, int* unknown) {
     int system = 0;
@@ -69,22 +79,14 @@ long Send(int fd, const char* buffer, long length, int flags) {
     int unknown = 0;
     const int system = SystemFlags(flags, &unknown) | MSG_NOSIGNAL;
     if (unknown != 0) return -EOPNOTSUPP;
-    long result;
-    do {
-        result = ::send(fd, buffer, static_cast<size_t>(length), system);
-    } while (result < 0 && errno == EINTR);
-    return result < 0 ? -errno : result;
+    return Retried([&] { return ::send(fd, buffer, static_cast<size_t>(length), system); });
 }
 
 long Receive(int fd, char* buffer, long length, int flags) {
     int unknown = 0;
     const int system = SystemFlags(flags, &unknown);
     if (unknown != 0) return -EOPNOTSUPP;
-    long result;
-    do {
-        result = ::recv(fd, buffer, static_cast<size_t>(length), system);
-    } while (result < 0 && errno == EINTR);
-    return result < 0 ? -errno : result;
+    return Retried([&] { return ::recv(fd, buffer, static_cast<size_t>(length), system); });
 }
 
 int Shutdown(int fd, int how) {

@@ -15,7 +15,6 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
-#include <limits>
 #include <vector>
 
 #include "platform/dialogs/dialog_window.h"
@@ -41,12 +40,11 @@ void OnEndingSignal(int number) {
     errno = savedErrno;
 }
 
-// The dialogs that run and have not ended. The window table is small and a request rare, so
-// each request looks through the handles rather than keeping a list of its own.
+// The dialogs that run and have not ended.
 std::vector<HWND> RunningDialogs() {
     std::vector<HWND> running;
-    for (unsigned int handle = 1; handle <= std::numeric_limits<HWND>::max(); ++handle) {
-        auto* dialog = dynamic_cast<DialogWindow*>(FindWindowObject(static_cast<HWND>(handle)));
+    for (WindowObject* window : AllWindowObjects()) {
+        auto* dialog = dynamic_cast<DialogWindow*>(window);
         if (dialog != nullptr && !dialog->ended(nullptr)) running.push_back(dialog->handle());
     }
     return running;

@@ -24,6 +24,11 @@ class HandleTable {
     bool remove(Handle handle) { return objects_.erase(handle) != 0; }
     std::size_t size() const { return objects_.size(); }
 
+    template <typename Visit>
+    void forEach(Visit visit) const {
+        for (const auto& [handle, object] : objects_) visit(handle, object);
+    }
+
     Object* find(Handle handle) {
         const auto found = objects_.find(handle);
         return found == objects_.end() ? nullptr : &found->second;

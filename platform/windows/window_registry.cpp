@@ -25,6 +25,12 @@ void WindowObject::place(const QRect& rect) {
     if (QWidget* shown = widget()) shown->setGeometry(rect);
 }
 
+std::vector<WindowObject*> AllWindowObjects() {
+    std::vector<WindowObject*> all;
+    windows().forEach([&all](HWND, WindowObject* object) { all.push_back(object); });
+    return all;
+}
+
 WindowObject* FindWindowObject(HWND window) {
     WindowObject** found = windows().find(window);
     return found == nullptr ? nullptr : *found;

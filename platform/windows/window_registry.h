@@ -2,6 +2,8 @@
 // object registered under a small handle; messages reach it through that handle.
 #pragma once
 
+#include <vector>
+
 #include "platform/windows/win_types.h"
 
 class QRect;
@@ -30,5 +32,7 @@ class WindowObject {
 
 // The window registered under a handle, or null when there is none (any more).
 WindowObject* FindWindowObject(HWND window);
+// Every window that exists now, in no particular order.
+std::vector<WindowObject*> AllWindowObjects();
 
 }  // namespace platform
