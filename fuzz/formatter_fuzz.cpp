@@ -45,12 +45,6 @@ void FormatAnything(FuzzedDataProvider& data) {
     if (buffer[static_cast<std::size_t>(written)] != '\0') std::abort();
 }
 
-// One directive of the shared kind: its text for each formatter and the argument for each.
-struct SharedDirective {
-    std::string ours;
-    std::string theirs;
-};
-
 void CompareWithSnprintf(FuzzedDataProvider& data) {
     const std::size_t size = data.ConsumeIntegralInRange<std::size_t>(1, MAX_BUFFER);
     std::string ours;

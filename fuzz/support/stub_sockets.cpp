@@ -43,10 +43,6 @@ void SetIncoming(std::string bytes, int error) {
     State().error = error;
 }
 
-std::size_t ReceivedCount() {
-    return State().taken;
-}
-
 int OpenSocketCount() {
     return static_cast<int>(State().open.size());
 }
