@@ -15,7 +15,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <random>
 #include <set>
@@ -32,6 +31,7 @@
 #include "platform/windows/testing.h"
 #include "platform/windows/window_system.h"
 #include "probes/control_ids.h"
+#include "support/files.h"
 
 extern char** environ;
 
@@ -39,6 +39,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+using testsupport::ReadFile;
+using testsupport::WriteFile;
 
 // Kills per test, and the time after which a test stops killing however many it has done.
 constexpr int KILLS = 150;
@@ -51,13 +53,6 @@ std::string Surroundings() {
     for (int i = 0; i < 20000; ++i)
         text += "; line " + std::to_string(i) + " of the notes kept around the settings\n";
     return text;
-}
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
 }
 
 using Settings = std::map<std::string, std::string>;
@@ -102,7 +97,7 @@ void WriteSettings(const fs::path& directory, const std::string& surroundings,
                    const Settings& settings) {
     std::string text = surroundings + "[Default]\n";
     for (const auto& [key, value] : settings) text += key + "=" + value + "\n";
-    std::ofstream(directory / "WENDLE.INI", std::ios::binary) << text;
+    WriteFile(directory / "WENDLE.INI", text);
 }
 
 // A child process with its settings in the directory, no session or system bus, offscreen;

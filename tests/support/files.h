@@ -1,4 +1,4 @@
-// Whole files as the profile tests write and look at them, bytes as they are.
+// Whole files as the tests write and look at them, bytes as they are.
 #pragma once
 
 #include <filesystem>
@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-namespace profiletest {
+namespace testsupport {
 
 inline std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream file(path, std::ios::binary);
@@ -24,4 +24,4 @@ inline std::size_t CountEntries(const std::filesystem::path& directory) {
                                                   std::filesystem::directory_iterator()));
 }
 
-}  // namespace profiletest
+}  // namespace testsupport

@@ -9,9 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 
 #include "platform/dialogs/dialog_template.h"
@@ -20,14 +18,14 @@
 #include "platform/profile/testing.h"
 #include "platform/windows/testing.h"
 #include "platform/windows/window_system.h"
-#include "profile_files.h"
+#include "support/files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using profiletest::CountEntries;
-using profiletest::ReadFile;
-using profiletest::WriteFile;
+using testsupport::CountEntries;
+using testsupport::ReadFile;
+using testsupport::WriteFile;
 
 constexpr UINT WM_RUN = WM_USER + 1;
 

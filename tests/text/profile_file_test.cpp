@@ -8,20 +8,18 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "platform/profile/profile.h"
 #include "platform/profile/testing.h"
-#include "profile_files.h"
+#include "support/files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using profiletest::CountEntries;
-using profiletest::ReadFile;
-using profiletest::WriteFile;
+using testsupport::CountEntries;
+using testsupport::ReadFile;
+using testsupport::WriteFile;
 
 // Makes the directory read-only for this process: by its mode, or where the tests run as
 // the namespace's root (whom modes do not stop) by a read-only mount of it in a mount
@@ -69,7 +67,7 @@ TEST_F(ProfileFile, FirstWriteCreatesTheFileInXdgConfigHome) {
         16);
     EXPECT_STREQ(buffer, "time.example.org");
     // No temporary file is left beside it.
-    EXPECT_EQ(std::distance(fs::directory_iterator(config), fs::directory_iterator()), 1);
+    EXPECT_EQ(CountEntries(config), 1u);
 }
 
 TEST_F(ProfileFile, RelativeXdgConfigHomeFallsBackToHomeConfig) {
@@ -148,7 +146,7 @@ TEST_F(ProfileFile, FailedReplaceKeepsTheOldFileAndAnswersFalse) {
     fs::create_directory(directory_ / "BLOCKED.INI");
     EXPECT_EQ(WritePrivateProfileString("Default", "Host", "x", "BLOCKED.INI"), FALSE);
     EXPECT_TRUE(fs::is_directory(directory_ / "BLOCKED.INI"));
-    EXPECT_EQ(std::distance(fs::directory_iterator(directory_), fs::directory_iterator()), 1);
+    EXPECT_EQ(CountEntries(directory_), 1u);
 
     // The directory for the temporary file is gone: nothing can be written at all.
     const fs::path missing = directory_ / "gone" / "WENDLE.INI";
