@@ -9,17 +9,13 @@
 namespace apptest {
 namespace {
 
-constexpr unsigned short READ_EVENT = 1;
-constexpr unsigned short WRITE_EVENT = 2;
-constexpr unsigned short CLOSE_EVENT = 32;
-
 class DispatchTest : public TorvinTest {
    protected:
     // DayTime every second against a server that accepts and never answers, so that each
     // probe stays pending until its read event comes or Stop closes it.
     void OpenWithSilentDayTimeServer() {
         silent = std::make_unique<testsupport::LoopbackServer>(
-            13, testsupport::Behaviour::NeverAnswer());
+            testsupport::DAYTIME_PORT, testsupport::Behaviour::NeverAnswer());
         ASSERT_TRUE(silent->listening()) << silent->error();
         Open();
         SetText(IDC_HOST, "127.0.0.1");
@@ -49,7 +45,7 @@ TEST_F(DispatchTest, ReadEventWithNothingToReadStillEndsTheProbe) {
     GoByHand();
     ASSERT_TRUE(dayTimePending);
 
-    DispatchSocketNotify(READ_EVENT);
+    DispatchSocketNotify(static_cast<WORD>(FD_READ));
     EXPECT_FALSE(dayTimePending);
     EXPECT_EQ(Text(IDC_RESULT), "Reading") << "DayTime keeps Reading when nothing came";
     EXPECT_EQ(receivedCount, 0);
@@ -67,8 +63,8 @@ TEST_F(DispatchTest, EventsNoPendingServiceWantsChangeNothing) {
 
     // DayTime has no write operation; Finger, which has, is not pending; close events and
     // unknown codes have no branch.
-    for (const unsigned short event : {WRITE_EVENT, CLOSE_EVENT, static_cast<unsigned short>(7)})
-        DispatchSocketNotify(event);
+    for (const long event : {FD_WRITE, FD_CLOSE, 7L})
+        DispatchSocketNotify(static_cast<WORD>(event));
     EXPECT_TRUE(dayTimePending);
     EXPECT_FALSE(fingerPending);
     EXPECT_EQ(Text(IDC_RESULT), "unchanged");
@@ -84,7 +80,7 @@ TEST_F(DispatchTest, StopClosesThePendingProbe) {
     Command(IDC_STOP);
     EXPECT_FALSE(dayTimePending);
     EXPECT_TRUE(silent->waitForFinished(1));
-    DispatchSocketNotify(READ_EVENT);
+    DispatchSocketNotify(static_cast<WORD>(FD_READ));
     EXPECT_EQ(receivedCount, 0) << "a late read event finds no probe";
 }
 

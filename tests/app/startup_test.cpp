@@ -67,12 +67,6 @@ INSTANTIATE_TEST_SUITE_P(
                       StartCase{"NetworkNotReady", 10091, {"WSAStartup Error = 10091"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-}  // namespace
-}  // namespace apptest
-
-namespace apptest {
-namespace {
-
 // A dialog that cannot be built still ends in an orderly shutdown with exit code 0.
 TEST_F(TorvinTest, EntryAnswersZeroWhenTheDialogCannotBeBuilt) {
     platform::testing::FailDialogCreation(true);
