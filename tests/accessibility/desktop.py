@@ -133,6 +133,12 @@ class Program:
         return None
 
 
+def saved_settings():
+    """The keys and values of the settings file, as the program left it."""
+    with open(SETTINGS) as file:
+        return dict(line.strip().split("=", 1) for line in file if "=" in line)
+
+
 def showing(accessible):
     return accessible.getState().contains(pyatspi.STATE_SHOWING)
 

@@ -53,11 +53,6 @@ def connects_waiting():
     return sum(1 for row in rows if row[2] == "0100007F:0017" and row[3] == "02")
 
 
-def settings_file():
-    with open(desktop.SETTINGS) as file:
-        return dict(line.strip().split("=", 1) for line in file if "=" in line)
-
-
 def processes():
     """Every process of the test's namespace but this one's own children by name."""
     found = {}
@@ -139,7 +134,7 @@ class EndingWhileAConnectHangs(unittest.TestCase):
                     self.fail(f"still running {END_SECONDS} s after {name}")
                 print(f"{name}: ended {time.monotonic() - started:.3f} s after the request")
                 self.assertEqual(code, 0)
-                saved = settings_file()
+                saved = desktop.saved_settings()
                 for key, value in SETTINGS.items():
                     self.assertEqual(saved.get(key), value, key)
                 for key in ("User", "TZ", "Alarm", "GoMin", "Autostart"):
@@ -167,7 +162,7 @@ class NothingOutlivesARun(unittest.TestCase):
                 desktop.wait_until(lambda: not set(processes()) & started, seconds=END_SECONDS,
                                    what="the run's processes to end: " +
                                    ", ".join(processes().get(p, "") for p in started))
-                self.assertIn("Host", settings_file(), "the ending saved the settings")
+                self.assertIn("Host", desktop.saved_settings(), "the ending saved the settings")
 
     @staticmethod
     def stop_program(script, program):

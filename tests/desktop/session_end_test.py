@@ -14,11 +14,6 @@ SESSION_MANAGER = os.path.join(os.path.dirname(desktop.PROGRAM), "tests", "sessi
 END_SECONDS = 10
 
 
-def settings():
-    with open(desktop.SETTINGS) as file:
-        return dict(line.strip().split("=", 1) for line in file if "=" in line)
-
-
 class SessionEnd(unittest.TestCase):
     STYLES = [("the user may not be asked", "none"), ("the user may be asked", "any")]
 
@@ -42,7 +37,7 @@ class SessionEnd(unittest.TestCase):
                     steps.append(line.strip())
                     if steps[-1] == "saved":
                         # The manager stopped the program before telling: nothing more can run.
-                        at_saved = settings()
+                        at_saved = desktop.saved_settings()
                         os.kill(program.pid, signal.SIGCONT)
                 try:
                     code = program.wait(END_SECONDS)
