@@ -5,12 +5,11 @@ set -e
 top=$(cd "$(dirname "$0")/.." && pwd)
 if [ "$1" != "--inside" ]; then
     build=${WENDLE_BENCH_BUILD:-$top/build-bench}
-    "$top/scripts/deps.sh" g++ cmake make qt6-base-dev fonts-liberation libgtest-dev \
-        libbenchmark-dev iproute2 util-linux strace
+    # shellcheck disable=SC2046
+    "$top/scripts/deps.sh" $(cat "$top/scripts/build-packages.txt") strace
     cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
     cmake --build "$build" -j"$(nproc)"
     export QT_QPA_PLATFORM=offscreen
-    export DBUS_SYSTEM_BUS_ADDRESS=unix:path=/nonexistent DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent
     exec "$top/scripts/in-namespace.sh" sh "$0" --inside "$build/bench"
 fi
 

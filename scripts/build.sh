@@ -4,8 +4,8 @@
 # WENDLE_SANITIZE=1 the build checks memory and undefined behaviour as it runs (build-asan/).
 set -e
 top=$(cd "$(dirname "$0")/.." && pwd)
-"$top/scripts/deps.sh" g++ cmake make qt6-base-dev libxcb1-dev fonts-liberation libgtest-dev \
-    libbenchmark-dev iproute2 util-linux pkg-config libsm-dev
+# shellcheck disable=SC2046
+"$top/scripts/deps.sh" $(cat "$top/scripts/build-packages.txt")
 if [ -n "$WENDLE_SANITIZE" ]; then
     build=${WENDLE_BUILD:-$top/build-asan}
     checks="-fsanitize=address,undefined -fno-omit-frame-pointer"

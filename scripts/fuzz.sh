@@ -5,8 +5,8 @@
 # build-fuzz/findings/. With target names on the command line only those run.
 set -e
 top=$(cd "$(dirname "$0")/.." && pwd)
-"$top/scripts/deps.sh" clang libclang-rt-14-dev cmake make qt6-base-dev libxcb1-dev fonts-liberation \
-    libbenchmark-dev iproute2 util-linux
+# shellcheck disable=SC2046
+"$top/scripts/deps.sh" $(cat "$top/scripts/build-packages.txt") clang libclang-rt-14-dev
 build=${WENDLE_FUZZ_BUILD:-$top/build-fuzz}
 seconds=${WENDLE_FUZZ_SECONDS:-60}
 checks="-fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=all -fno-omit-frame-pointer"
@@ -19,9 +19,8 @@ targets="$*"
 if [ -z "$targets" ]; then
     for source in "$top"/fuzz/*_fuzz.cpp; do targets="$targets $(basename "$source" .cpp)"; done
 fi
-# Nothing reaches a bus of this machine; Qt's own start-up allocations are not ours to chase.
+# Qt's own start-up allocations are not ours to chase.
 export QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0:quarantine_size_mb=64
-export DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent DBUS_SYSTEM_BUS_ADDRESS=unix:path=/nonexistent
 mkdir -p "$build/findings"
 for target in $targets; do
     # New inputs go to a working corpus in the build tree; the seeds in the repository stay.
