@@ -93,8 +93,4 @@ int QtTimeClient::received() const {
     return state_->receivedCount;
 }
 
-std::string QtTimeClient::resultText() const {
-    return state_->result->text().toStdString();
-}
-
 }  // namespace bench

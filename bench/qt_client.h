@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <string>
 
 namespace bench {
 
@@ -20,7 +19,6 @@ class QtTimeClient {
     // the received count when it comes.
     void probe();
     int received() const;
-    std::string resultText() const;
 
    private:
     struct State;

@@ -120,6 +120,10 @@ double ProcessorMicroseconds() {
     return micro(usage.ru_utime) + micro(usage.ru_stime);
 }
 
+namespace {
+
+// Whether this process runs in a network namespace of its own with only loopback; the
+// benchmarks bind the services' real ports and refuse to run anywhere else.
 bool InPrivateNamespace() {
     ifaddrs* interfaces = nullptr;
     if (::getifaddrs(&interfaces) != 0) return false;
@@ -129,8 +133,6 @@ bool InPrivateNamespace() {
     ::freeifaddrs(interfaces);
     return onlyLoopback;
 }
-
-namespace {
 
 // The settings directory made by the first process of a run; removed when that one ends.
 struct SettingsDirectory {

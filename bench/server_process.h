@@ -52,14 +52,10 @@ double Reported(const std::string& output, const std::string& name);
 long PeakResidentKilobytes();
 double ProcessorMicroseconds();
 
-// Whether this process runs in a network namespace of its own with only loopback; the
-// benchmarks bind the services' real ports and refuse to run anywhere else.
-bool InPrivateNamespace();
-
 // Cleared D-Bus addresses and a settings directory of the benchmark's own.
 void PrepareEnvironment();
-// The same, for a benchmark that binds the services' ports: false (and says why) outside the
-// private namespace.
+// The same, for a benchmark that binds the services' real ports: false (and says why) outside
+// the private network namespace with only loopback.
 bool PrepareInNamespace(const char* benchmark);
 
 }  // namespace bench
