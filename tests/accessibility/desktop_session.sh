@@ -11,8 +11,12 @@ if [ "$#" -lt 2 ]; then
     exit 2
 fi
 if [ "$$" -ne 1 ]; then
+    mkdir -p /tmp/.X11-unix
     exec unshare --pid --fork --kill-child --mount-proc "$0" "$@"
 fi
+# The X server's socket folder is the session's own, and the server keeps no lock file in
+# /tmp: a server of another session can neither take its display nor remove its socket.
+mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix
 
 program=$1
 test=$2
@@ -30,7 +34,7 @@ trap 'exit 1' INT TERM HUP
 
 mkdir -p "$scratch/config" "$scratch/runtime" "$artefacts"
 chmod 700 "$scratch/runtime"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$scratch/display" \
+Xvfb -displayfd 3 -nolock -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$scratch/display" \
     >"$scratch/xvfb.log" 2>&1 &
 server=$!
 tries=0

@@ -39,7 +39,10 @@ run_alive "$program" 2
 # On a display of its own its window appears, with the title and class the desktop entry
 # expects. The X server and the program live in a process namespace that ends with the run.
 cat >"$scratch/on-display.sh" <<'SCRIPT'
-Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$2/display" >"$2/xvfb.log" 2>&1 &
+# The server's socket folder is the run's own, and it keeps no lock file in /tmp: a server of
+# another run can neither take its display nor remove its socket.
+mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix
+Xvfb -displayfd 3 -nolock -screen 0 800x600x24 -nolisten tcp 3>"$2/display" >"$2/xvfb.log" 2>&1 &
 server=$!
 # Asked to end, the server removes its lock and socket; the namespace takes the rest.
 trap 'kill $server 2>/dev/null; wait $server' EXIT
@@ -64,7 +67,8 @@ kill -TERM "$program" 2>/dev/null
 wait "$program" && status=0 || status=$?
 echo "alive=$alive status=$status"
 SCRIPT
-unshare --pid --fork --kill-child sh "$scratch/on-display.sh" "$program" "$scratch" \
+mkdir -p /tmp/.X11-unix
+unshare --pid --fork --kill-child --mount sh "$scratch/on-display.sh" "$program" "$scratch" \
     >"$scratch/display.log" 2>&1 || true
 grep -q '"Wendle16 v1.9"' "$scratch/display.log" ||
     { cat "$scratch/display.log"; fail "no window appeared"; }
