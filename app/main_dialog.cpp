@@ -16,6 +16,7 @@
 #include "probes/control_ids.h"
 #include "probes/dialog.h"
 #include "probes/probe_connection.h"
+#include "probes/services.h"
 
 HICON appIcon;
 UINT timerId;
@@ -270,6 +271,9 @@ BOOL Torvin(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
             return FALSE;
         case WM_SOCKET_NOTIFY:
             DispatchSocketNotify(WSAGETSELECTEVENT(lParam));
+            return FALSE;
+        case WM_CLOCK_NOTIFY:
+            ReadClockAnswer(static_cast<int>(lParam));
             return FALSE;
         case WM_CLOSE:
             // Through Exit, so that closing the window saves the settings too.

@@ -50,25 +50,30 @@ void CloseTovo() {
 }
 
 using OpenOperation = BOOL (*)(const char* host);
+using ReadOperation = BOOL (*)();
 using Operation = void (*)();
 
 struct Service {
     int button;
     OpenOperation open;
-    Operation read;   // null for Tovo, which reads nothing
-    Operation write;  // only Finger writes
+    ReadOperation read;  // null for Tovo, which reads nothing
+    Operation write;     // only Finger writes
     Operation close;
     WORD* pending;  // null for Tovo, which is closed in the tick that opened it
+    // Set while the service still works on its last reply after the probe was closed (Time:
+    // the clock's setting waits for the time service); no new probe goes out meanwhile.
+    const BOOL* busy;
 };
 
 // In the order the radio buttons are asked which service is selected.
 constexpr Service services[] = {
-    {IDC_TOVO, OpenTovo, nullptr, nullptr, CloseTovo, nullptr},
-    {IDC_FINGER, OpenFinger, ReadFingerReply, SendFingerQuery, CloseFinger, &fingerPending},
-    {IDC_DAYTIME, OpenDayTime, ReadDayTimeReply, nullptr, CloseDayTime, &dayTimePending},
-    {IDC_TIME, OpenTime, ReadTimeReply, nullptr, CloseTime, &timePending},
-    {IDC_QUOTE, OpenQuote, ReadQuoteReply, nullptr, CloseQuote, &quotePending},
-    {IDC_USERS, OpenUsers, ReadUsersReply, nullptr, CloseUsers, &usersPending},
+    {IDC_TOVO, OpenTovo, nullptr, nullptr, CloseTovo, nullptr, nullptr},
+    {IDC_FINGER, OpenFinger, ReadFingerReply, SendFingerQuery, CloseFinger, &fingerPending,
+     nullptr},
+    {IDC_DAYTIME, OpenDayTime, ReadDayTimeReply, nullptr, CloseDayTime, &dayTimePending, nullptr},
+    {IDC_TIME, OpenTime, ReadTimeReply, nullptr, CloseTime, &timePending, &clockAsked},
+    {IDC_QUOTE, OpenQuote, ReadQuoteReply, nullptr, CloseQuote, &quotePending, nullptr},
+    {IDC_USERS, OpenUsers, ReadUsersReply, nullptr, CloseUsers, &usersPending, nullptr},
 };
 
 // Set while a tick's open waits in a blocking call, so that the ticks the wait lets through
@@ -119,6 +124,7 @@ const Service* SelectedService() {
 
 void SendProbe(const Service& service) {
     if (service.pending != nullptr && *service.pending != 0) return;
+    if (service.busy != nullptr && *service.busy) return;
 
     probeOpening = true;
     const BOOL opened = service.open(probeHost);
@@ -161,8 +167,9 @@ void DispatchSocketNotify(WORD event) {
     for (const Service& service : services) {
         if (service.pending == nullptr || *service.pending == 0) continue;
         if (event == FD_READ) {
-            // A read event ends the probe, whatever the read found.
-            service.read();
+            // A read event ends the probe once its read is over, whatever the read found; a
+            // Time reply whose bytes come in pieces takes more than one.
+            if (!service.read()) continue;
             service.close();
             *service.pending = 0;
         } else if (event == FD_WRITE && service.write != nullptr) {

@@ -113,6 +113,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t len
     if (*service.pending != 1) std::abort();
     if (service.button == IDC_FINGER) DispatchSocketNotify(static_cast<WORD>(FD_WRITE));
     DispatchSocketNotify(static_cast<WORD>(FD_READ));
+    // A Time reply short of its four bytes waits for more; the next read finds the end.
+    if (*service.pending != 0) DispatchSocketNotify(static_cast<WORD>(FD_READ));
 
     if (*service.pending != 0 || fuzzstub::OpenSocketCount() != 0) std::abort();
     if (!TerminatedWithin(resultText, sizeof resultText) ||

@@ -38,7 +38,8 @@ void CheckInRange(const LocalTime& time) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t length) {
     FuzzedDataProvider data(bytes, length);
-    const auto t = data.ConsumeIntegral<std::int32_t>();
+    // Every moment a reply can stand for, and far beyond.
+    const auto t = data.ConsumeIntegralInRange<std::int64_t>(-(std::int64_t{1} << 34), std::int64_t{1} << 34);
     const int size = data.ConsumeIntegralInRange<int>(1, DATE_TEXT_SIZE);
     const std::string typed = data.ConsumeRemainingBytesAsString();
 
@@ -53,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t len
     const std::size_t shownLength = strnlen(buffer.data(), buffer.size());
     if (shownLength == buffer.size()) std::abort();
 
-    const std::int64_t standard = std::int64_t{t} - zoneSetting.offsetSeconds;
+    const std::int64_t standard = t - zoneSetting.offsetSeconds;
     const std::int64_t local = time.isDaylight ? standard + 3600 : standard;
     if (time.isDaylight && !zoneSetting.hasDaylight) std::abort();
     const std::string expected =

@@ -49,7 +49,7 @@ void SendFingerQuery() {
     }
 }
 
-void ReadFingerReply() {
+BOOL ReadFingerReply() {
     SetWindowText(GetDlgItem(mainDialog, IDC_RESULT), "Reading");
     if (WSAIsBlocking()) WSACancelBlockingCall();
 
@@ -63,13 +63,14 @@ void ReadFingerReply() {
                      WinsockErrorText(static_cast<short>(code)));
         }
         ShowResult(resultText, TRUE);
-        return;
+        return TRUE;
     }
     replyBuffer[received] = '\0';
     wsprintf(resultText, "Fingered %s, got %s", currentHost, replyBuffer);
     ShowResult(resultText, FALSE);
     CountOne(&receivedCount);
     ShowReceivedCount();
+    return TRUE;
 }
 
 void CloseFinger() {

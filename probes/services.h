@@ -1,28 +1,36 @@
-// The services' open, read, write and close operations, called by the probe cycle.
+// The services' open, read, write and close operations, called by the probe cycle. A read
+// answers TRUE when the probe is over (the cycle then closes it) and FALSE when more of the
+// reply is to come on a later read event.
 #pragma once
 
 #include "platform/sockets/winsock.h"
 
+// The desktop time service's answer to a Time reply's clock setting, with lParam 0 when it set
+// the clock, else the error that ClockErrorText puts in words.
+inline constexpr UINT WM_CLOCK_NOTIFY = WM_USER + 2;
+
 extern SOCKET dayTimeSocket;  // DayTime's and Time's connection; never both at once
 extern SOCKET fingerSocket;
+extern BOOL clockAsked;  // a Time reply's clock setting waits for the time service's answer
 
 BOOL OpenTime(const char* host);
-void ReadTimeReply();
+BOOL ReadTimeReply();
 void CloseTime();
+void ReadClockAnswer(int error);
 
 BOOL OpenDayTime(const char* host);
-void ReadDayTimeReply();
+BOOL ReadDayTimeReply();
 void CloseDayTime();
 
 BOOL OpenQuote(const char* host);
-void ReadQuoteReply();
+BOOL ReadQuoteReply();
 void CloseQuote();
 
 BOOL OpenUsers(const char* host);
-void ReadUsersReply();
+BOOL ReadUsersReply();
 void CloseUsers();
 
 BOOL OpenFinger(const char* host);
 void SendFingerQuery();
-void ReadFingerReply();
+BOOL ReadFingerReply();
 void CloseFinger();

@@ -69,8 +69,9 @@ void ReadTextReply(const TextService& service) {
 BOOL OpenDayTime(const char* host) {
     return OpenTextService(dayTimeService, host);
 }
-void ReadDayTimeReply() {
+BOOL ReadDayTimeReply() {
     ReadTextReply(dayTimeService);
+    return TRUE;
 }
 void CloseDayTime() {
     ProbeClose(dayTimeSocket);
@@ -79,8 +80,9 @@ void CloseDayTime() {
 BOOL OpenQuote(const char* host) {
     return OpenTextService(quoteService, host);
 }
-void ReadQuoteReply() {
+BOOL ReadQuoteReply() {
     ReadTextReply(quoteService);
+    return TRUE;
 }
 void CloseQuote() {
     ProbeClose(quoteSocket);
@@ -89,8 +91,9 @@ void CloseQuote() {
 BOOL OpenUsers(const char* host) {
     return OpenTextService(usersService, host);
 }
-void ReadUsersReply() {
+BOOL ReadUsersReply() {
     ReadTextReply(usersService);
+    return TRUE;
 }
 void CloseUsers() {
     ProbeClose(usersSocket);

@@ -14,47 +14,47 @@
 #include "probes/zone.h"
 
 SOCKET dayTimeSocket = INVALID_SOCKET;
+BOOL clockAsked;
 
 namespace {
 
 constexpr u_short TIME_PORT = 37;
 constexpr int TIME_REPLY_SIZE = 4;
-constexpr std::uint32_t SECONDS_1900_TO_1970 = 2208988800u;  // 70 years with 17 leap days
-constexpr std::int64_t SECONDS_1970_TO_1980 = 315532800;     // the clock's dates start in 1980
-constexpr int ZONE_TEXT_SIZE = 40;                           // 39 characters
+constexpr std::int64_t SECONDS_1900_TO_1970 = 2208988800;  // 70 years with 17 leap days
+constexpr std::int64_t SECONDS_PER_ERA = 0x100000000;      // the reply's count runs out
+constexpr std::uint32_t FIRST_ERA_BIT = 0x80000000u;
+constexpr std::int64_t SECONDS_1970_TO_1980 = 315532800;  // the clock's dates start in 1980
+constexpr int ZONE_TEXT_SIZE = 40;                        // 39 characters
 constexpr int DATE_TEXT_SIZE = 29;
 
-}  // namespace
+// The reply as it has come so far: a server's four bytes may arrive in pieces.
+char timeReply[TIME_REPLY_SIZE];
+int timeReplyLength;
 
-BOOL OpenTime(const char* host) {
-    dayTimeSocket = ProbeOpen(host, TIME_PORT);
-    return dayTimeSocket == INVALID_SOCKET ? FALSE : TRUE;
+// The reply whose clock setting waits for the time service, and the line shown meanwhile.
+char clockHost[HOST_TEXT_SIZE];
+char clockDate[DATE_TEXT_SIZE];
+char clockLine[RESULT_TEXT_SIZE];
+
+// The 32-bit count of seconds since 1900 ran out on 7 February 2036 06:28:16 UTC and started
+// again at 0. As RFC 4330 reads the same count, a value with its top bit set counts from 1900
+// and one with it clear from that moment on: each reply stands for one moment between
+// 20 January 1968 and 7 February 2104.
+std::int64_t CalendarTime(std::uint32_t value) {
+    const std::int64_t era = (value & FIRST_ERA_BIT) != 0 ? 0 : SECONDS_PER_ERA;
+    return era + value - SECONDS_1900_TO_1970;
 }
 
-void ReadTimeReply() {
-    char reply[TIME_REPLY_SIZE] = {0, 0, 0, 0};
-    SetWindowText(GetDlgItem(mainDialog, IDC_RESULT), "Reading");
-    if (WSAIsBlocking()) WSACancelBlockingCall();
-
-    const int received = recv(dayTimeSocket, reply, TIME_REPLY_SIZE, 0);
-    if (received == SOCKET_ERROR) {
-        const int code = WSAGetLastError();
-        if (code == WSAEWOULDBLOCK) return;
-        wsprintf(resultText, "Recv %s; service probably not running",
-                 WinsockErrorText(static_cast<short>(code)));
-        ShowResult(resultText, TRUE);
-        return;
+void ShowTimeLine(const char* host, const char* dateText, const char* clockError) {
+    if (clockError == nullptr) {
+        wsprintf(resultText, "Time from %s: %s", host, dateText);
+    } else {
+        wsprintf(resultText, "Time from %s: %s\r\nClock not set: %s", host, dateText, clockError);
     }
+    ShowResult(resultText, FALSE);
+}
 
-    std::uint32_t networkValue = 0;
-    std::memcpy(&networkValue, reply, TIME_REPLY_SIZE);
-    if (received != TIME_REPLY_SIZE || networkValue == 0) {
-        wsprintf(resultText, "Time from %s didn't come in..", currentHost);
-        ShowResult(resultText, TRUE);
-        return;
-    }
-    const auto value = static_cast<std::uint32_t>(ntohl(networkValue));
-
+void UseTimeReply(std::uint32_t value) {
     char zoneText[ZONE_TEXT_SIZE];
     GetWindowText(GetDlgItem(mainDialog, IDC_ZONE), zoneText, ZONE_TEXT_SIZE);
     if (zoneText[0] == '\0') {
@@ -66,33 +66,81 @@ void ReadTimeReply() {
     }
     zoneSetting = ParseZone(GetEnvironment("TZ"));
 
-    // The reply runs out in 2036 and starts again at 0; the wrap of this subtraction carries
-    // such replies on to 2038.
-    const std::int32_t t = static_cast<std::int32_t>(value - SECONDS_1900_TO_1970);
+    const std::int64_t t = CalendarTime(value);
+    char dateText[DATE_TEXT_SIZE];
+    FormatDate(ToLocalTime(t), dateText, DATE_TEXT_SIZE);
 
     // The clock cannot hold a moment before 1980 in local standard time: it is not set then,
     // and the line says so, as it does when the system refuses the setting.
-    const char* clockError = nullptr;
-    if (std::int64_t{t} - zoneSetting.offsetSeconds < SECONDS_1970_TO_1980) {
-        clockError = "time before 1980";
-    } else if (const int error = SetClock(t); error != 0) {
-        clockError = ClockErrorText(error);
-    }
-
-    char dateText[DATE_TEXT_SIZE];
-    FormatDate(ToLocalTime(t), dateText, DATE_TEXT_SIZE);
-    if (clockError == nullptr) {
-        wsprintf(resultText, "Time from %s: %s", currentHost, dateText);
+    if (t - zoneSetting.offsetSeconds < SECONDS_1970_TO_1980) {
+        ShowTimeLine(currentHost, dateText, "time before 1980");
+    } else if (const int clockError = SetClock(t); clockError == CLOCK_ASKED) {
+        // The time service answers later; until then the line says that it is asked.
+        clockAsked = TRUE;
+        lstrcpy(clockHost, currentHost);
+        lstrcpy(clockDate, dateText);
+        wsprintf(resultText, "Time from %s: %s\r\nSetting the clock..", currentHost, dateText);
+        lstrcpy(clockLine, resultText);
+        ShowResult(resultText, FALSE);
     } else {
-        wsprintf(resultText, "Time from %s: %s\r\nClock not set: %s", currentHost, dateText,
-                 clockError);
+        ShowTimeLine(currentHost, dateText, clockError == 0 ? nullptr : ClockErrorText(clockError));
     }
-    ShowResult(resultText, FALSE);
 
     CountOne(&receivedCount);
     ShowReceivedCount();
 }
 
+}  // namespace
+
+BOOL OpenTime(const char* host) {
+    std::memset(timeReply, 0, sizeof timeReply);
+    timeReplyLength = 0;
+    dayTimeSocket = ProbeOpen(host, TIME_PORT);
+    return dayTimeSocket == INVALID_SOCKET ? FALSE : TRUE;
+}
+
+BOOL ReadTimeReply() {
+    if (timeReplyLength == 0) SetWindowText(GetDlgItem(mainDialog, IDC_RESULT), "Reading");
+    if (WSAIsBlocking()) WSACancelBlockingCall();
+
+    const int received =
+        recv(dayTimeSocket, timeReply + timeReplyLength, TIME_REPLY_SIZE - timeReplyLength, 0);
+    if (received == SOCKET_ERROR) {
+        const int code = WSAGetLastError();
+        if (code == WSAEWOULDBLOCK) return TRUE;
+        wsprintf(resultText, "Recv %s; service probably not running",
+                 WinsockErrorText(static_cast<short>(code)));
+        ShowResult(resultText, TRUE);
+        return TRUE;
+    }
+    // What has come is kept; the rest follows with the next read event, until the server
+    // closes.
+    timeReplyLength += received;
+    if (received > 0 && timeReplyLength < TIME_REPLY_SIZE) return FALSE;
+
+    std::uint32_t networkValue = 0;
+    std::memcpy(&networkValue, timeReply, TIME_REPLY_SIZE);
+    const auto value = static_cast<std::uint32_t>(ntohl(networkValue));
+    if (timeReplyLength != TIME_REPLY_SIZE || value == 0) {
+        wsprintf(resultText, "Time from %s didn't come in..", currentHost);
+        ShowResult(resultText, TRUE);
+        return TRUE;
+    }
+    UseTimeReply(value);
+    return TRUE;
+}
+
 void CloseTime() {
     ProbeClose(dayTimeSocket);
+}
+
+void ReadClockAnswer(int error) {
+    if (!clockAsked) return;
+    clockAsked = FALSE;
+    // Told only where the line still shows the reply that asked: once another result has
+    // taken its place, the answer is about a time no longer shown.
+    char shown[RESULT_TEXT_SIZE];
+    GetWindowText(GetDlgItem(mainDialog, IDC_RESULT), shown, RESULT_TEXT_SIZE);
+    if (std::strcmp(shown, clockLine) != 0) return;
+    ShowTimeLine(clockHost, clockDate, error == 0 ? nullptr : ClockErrorText(error));
 }

@@ -6,6 +6,8 @@
 #include "platform/system/clock.h"
 #include "platform/windows/strings.h"
 #include "probes/characters.h"
+#include "probes/dialog.h"
+#include "probes/services.h"
 
 ZoneSetting zoneSetting;
 
@@ -25,7 +27,7 @@ const char* const weekdayNames[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "
 const char* const monthNames[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                     "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
-// The Gregorian rule, for every year a zone's offset can move an instant to (1833 to 2106):
+// The Gregorian rule, for every year a zone's offset can move a reply to (1900 to 2172):
 // 1900 and 2100 have no 29 February, 2000 has one.
 bool IsLeapYear(int year) {
     return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
@@ -169,8 +171,8 @@ bool IsDaylightTime(int year, int dayOfYear, int hour) {
 
 }  // namespace
 
-LocalTime ToLocalTime(std::int32_t t) {
-    const std::int64_t standardSeconds = std::int64_t{t} - zoneSetting.offsetSeconds;
+LocalTime ToLocalTime(std::int64_t t) {
+    const std::int64_t standardSeconds = t - zoneSetting.offsetSeconds;
     LocalTime time = BreakDown(standardSeconds);
     if (zoneSetting.hasDaylight && IsDaylightTime(time.year, time.dayOfYear, time.hour)) {
         time = BreakDown(standardSeconds + SECONDS_PER_HOUR);
@@ -181,8 +183,8 @@ LocalTime ToLocalTime(std::int32_t t) {
 
 // The clock keeps UTC here: setting it to t itself makes it read, as local time under the
 // typed zone, the local time that ToLocalTime(t) gives.
-int SetClock(std::int32_t t) {
-    return SetComputerClock(t);
+int SetClock(std::int64_t t) {
+    return SetComputerClock(t, mainDialog, WM_CLOCK_NOTIFY);
 }
 
 void FormatDate(const LocalTime& time, char* buffer, int size) {

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "platform/system/clock.h"
+
 struct ZoneSetting {
     char standardName[4];
     char daylightName[4];        // empty when the zone has no daylight time
@@ -23,8 +25,12 @@ struct LocalTime {
 extern ZoneSetting zoneSetting;  // the zone in force
 
 ZoneSetting ParseZone(const char* text);
-LocalTime ToLocalTime(std::int32_t t);
-// Sets the clock to calendar time t; answers 0, or the system's error number.
-int SetClock(std::int32_t t);
+// Calendar time t, in seconds since 1 January 1970 00:00:00 UTC, as local time in the zone in
+// force.
+LocalTime ToLocalTime(std::int64_t t);
+// Sets the clock to calendar time t. Answers 0, the system's error number, or CLOCK_ASKED when
+// the desktop's time service was asked: its answer then comes to the main dialog as
+// WM_CLOCK_NOTIFY.
+int SetClock(std::int64_t t);
 // Formats "%a %b %d %H:%M:%S %Y %Z" of a local time into buffer (at least 29 bytes).
 void FormatDate(const LocalTime& time, char* buffer, int size);

@@ -42,10 +42,6 @@ JUSTIFIED = {
         "a request to end the process closes the running dialogs, found among the dialog "
         "manager's"
     ),
-    ("platform/system/time_service_call.cpp", "platform/sockets"): (
-        "the clock's call to the desktop's time service waits as a blocking socket call does, "
-        "so that the program sees one blocking call"
-    ),
 }
 # The resources are data: they see the template types and the ids, nothing else.
 RESOURCE_HEADERS = {

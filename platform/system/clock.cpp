@@ -1,5 +1,6 @@
 // Setting the computer's clock: directly when the process may, else through the desktop's
-// time service; or, in tests, telling a recorder what would have been set.
+// time service, whose answer is posted to the window that asked; or, in tests, telling a
+// recorder what would have been set.
 #include "platform/system/clock.h"
 
 #include <cerrno>
@@ -12,6 +13,7 @@
 
 #include "platform/system/testing.h"
 #include "platform/system/time_service_call.h"
+#include "platform/windows/messages.h"
 
 namespace {
 
@@ -27,8 +29,8 @@ std::function<int(std::int64_t)>& directClock() {
     return installed;
 }
 
-// The time service's words for its last refusal, which ClockErrorText gives for
-// TIME_SERVICE_REFUSED.
+// The time service's words for the refusal whose answer is being handled, which
+// ClockErrorText gives for TIME_SERVICE_REFUSED.
 std::string& refusal() {
     static std::string text;
     return text;
@@ -40,6 +42,28 @@ int SetDirectly(std::int64_t utcSeconds) {
     instant.tv_sec = static_cast<std::time_t>(utcSeconds);
     if (instant.tv_sec != utcSeconds) return EOVERFLOW;
     return ::clock_settime(CLOCK_REALTIME, &instant) == 0 ? 0 : errno;
+}
+
+// Posts the service's answer to the window that asked. A refusal's words are put in place
+// just before its message is handled, so that answers queued one behind the other each tell
+// their own.
+void PostAnswer(HWND window, UINT message, const platform::timeservice::Outcome& outcome) {
+    using platform::timeservice::Answer;
+    switch (outcome.answer) {
+        case Answer::Set:
+            platform::PostWindowMessage(window, message, 0, 0, {});
+            return;
+        case Answer::Unavailable:
+            platform::PostWindowMessage(window, message, 0, EPERM, {});
+            return;
+        case Answer::Refused:
+            platform::PostWindowMessage(window, message, 0, TIME_SERVICE_REFUSED,
+                                        [words = outcome.message] {
+                                            refusal() = words;
+                                            return true;
+                                        });
+            return;
+    }
 }
 
 }  // namespace
@@ -56,26 +80,21 @@ void SetDirectClock(std::function<int(std::int64_t)> clock) {
 
 }  // namespace platform::testing
 
-int SetComputerClock(std::int64_t utcSeconds) {
+int SetComputerClock(std::int64_t utcSeconds, HWND window, UINT message) {
     if (recorder()) return recorder()(utcSeconds);
     const int error = SetDirectly(utcSeconds);
     // Only a process without the right to set the clock asks the service; its other errors
     // are about the instant and would be the service's too.
     if (error != EPERM) return error;
-    if (utcSeconds > std::numeric_limits<std::int64_t>::max() / MICROSECONDS_PER_SECOND)
+    if (utcSeconds > std::numeric_limits<std::int64_t>::max() / MICROSECONDS_PER_SECOND ||
+        utcSeconds < std::numeric_limits<std::int64_t>::min() / MICROSECONDS_PER_SECOND)
         return EOVERFLOW;
-    const platform::timeservice::Outcome outcome =
-        platform::timeservice::SetTime(utcSeconds * MICROSECONDS_PER_SECOND);
-    switch (outcome.answer) {
-        case platform::timeservice::Answer::Set:
-            return 0;
-        case platform::timeservice::Answer::Unavailable:
-            return EPERM;
-        case platform::timeservice::Answer::Refused:
-            break;
-    }
-    refusal() = outcome.message;
-    return TIME_SERVICE_REFUSED;
+    const bool asked = platform::timeservice::SetTime(
+        utcSeconds * MICROSECONDS_PER_SECOND,
+        [window, message](const platform::timeservice::Outcome& outcome) {
+            PostAnswer(window, message, outcome);
+        });
+    return asked ? CLOCK_ASKED : EPERM;
 }
 
 const char* ClockErrorText(int error) {

@@ -1,16 +1,15 @@
-// One SetTime request on the system bus at a time; every setting that comes while it is on
-// its way waits for its answer.
+// SetTime on the system bus as an asynchronous call: its answer comes through the event loop
+// like any other event, and nothing waits for it.
 #include "platform/system/time_service_call.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
 #include <QObject>
-#include <memory>
+#include <utility>
 
-#include "platform/sockets/socket_blocking.h"
 #include "platform/system/testing.h"
 
 namespace platform::timeservice {
@@ -19,28 +18,14 @@ namespace {
 constexpr const char* SERVICE = "org.freedesktop.timedate1";
 constexpr const char* PATH = "/org/freedesktop/timedate1";
 constexpr const char* INTERFACE = "org.freedesktop.timedate1";
-// The bus's usual time-out, and long enough for a person to answer polkit's question.
-constexpr int REPLY_MILLISECONDS = 25000;
-constexpr const char* CANCELLED = "stopped before the time service answered";
+// Long enough for a person to read polkit's question and type a password.
+constexpr int REPLY_MILLISECONDS = 120000;
 constexpr const char* NO_ANSWER = "the time service gave no answer in time";
-constexpr const char* BUSY = "another call waits; the time service was not asked";
+constexpr const char* LEFT = "the time service left the bus without answering";
 
 int& replyMilliseconds() {
     static int milliseconds = REPLY_MILLISECONDS;
     return milliseconds;
-}
-
-// The request on its way, or the last one, and its answer once it has come.
-struct Request {
-    explicit Request(const QDBusPendingCall& call) : watcher(call) {}
-    QDBusPendingCallWatcher watcher;
-    bool answered = false;
-    Outcome outcome;
-};
-
-std::shared_ptr<Request>& onItsWay() {
-    static std::shared_ptr<Request> request;
-    return request;
 }
 
 // Errors that mean there is nobody to ask, rather than a refusal.
@@ -61,54 +46,35 @@ Outcome OutcomeOf(const QDBusPendingCall& call) {
     if (!call.isError()) return {Answer::Set, {}};
     const QDBusError error = call.error();
     if (NobodyToAsk(error)) return {Answer::Unavailable, {}};
-    // The bus's own words for this run to four lines of possible causes.
-    if (error.type() == QDBusError::NoReply || error.type() == QDBusError::Timeout)
-        return {Answer::Refused, NO_ANSWER};
+    // The bus answers for a service that went away, or never answered; its own words run to
+    // four lines of possible causes.
+    if (error.type() == QDBusError::NoReply || error.type() == QDBusError::Timeout) {
+        const bool left = error.message().contains(QLatin1String("disconnected"));
+        return {Answer::Refused, left ? LEFT : NO_ANSWER};
+    }
     const QString message = error.message().isEmpty() ? error.name() : error.message();
     return {Answer::Refused, message.toStdString()};
 }
 
-std::shared_ptr<Request> Ask(std::int64_t microsecondsUtc) {
+}  // namespace
+
+bool SetTime(std::int64_t microsecondsUtc, std::function<void(const Outcome&)> answered) {
     QDBusConnection bus = QDBusConnection::systemBus();
-    if (!bus.isConnected()) return nullptr;
+    if (!bus.isConnected()) return false;
     QDBusMessage call = QDBusMessage::createMethodCall(SERVICE, PATH, INTERFACE, "SetTime");
     // Absolute, not relative; interactive, so that polkit may ask the user once.
     call << static_cast<qlonglong>(microsecondsUtc) << false << true;
     call.setInteractiveAuthorizationAllowed(true);
-    auto request = std::make_shared<Request>(bus.asyncCall(call, replyMilliseconds()));
-    std::weak_ptr<Request> weak = request;
-    QObject::connect(&request->watcher, &QDBusPendingCallWatcher::finished, [weak] {
-        const std::shared_ptr<Request> answered = weak.lock();
-        if (!answered) return;
-        answered->answered = true;
-        answered->outcome = OutcomeOf(answered->watcher);
-    });
-    return request;
-}
-
-}  // namespace
-
-Outcome SetTime(std::int64_t microsecondsUtc) {
-    // Only one blocking call waits at a time; this one would wait below the other.
-    if (blocking::InProgress()) return {Answer::Refused, BUSY};
-    // An answered request is kept until the next one replaces it: it goes only after its
-    // watcher has finished telling of the answer.
-    std::shared_ptr<Request> request = onItsWay();
-    if (!request || request->answered) {
-        request = Ask(microsecondsUtc);
-        onItsWay() = request;
-        if (!request) return {Answer::Unavailable, {}};
-    }
-    if (!request->answered) {
-        blocking::BlockingWait wait(0);
-        const QMetaObject::Connection done = QObject::connect(
-            &request->watcher, &QDBusPendingCallWatcher::finished, [&wait] { wait.finish(); });
-        if (request->watcher.isFinished()) wait.finish();
-        const bool finished = wait.run();
-        QObject::disconnect(done);
-        if (!finished && !request->answered) return {Answer::Refused, CANCELLED};
-    }
-    return request->answered ? request->outcome : OutcomeOf(request->watcher);
+    // The application owns the watcher until the answer has been told, so that a call still
+    // on its way at the end of the program goes with it.
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, replyMilliseconds()),
+                                                QCoreApplication::instance());
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished,
+                     [answered = std::move(answered)](QDBusPendingCallWatcher* done) {
+                         answered(OutcomeOf(*done));
+                         done->deleteLater();
+                     });
+    return true;
 }
 
 }  // namespace platform::timeservice

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace platform::timeservice {
@@ -19,10 +20,9 @@ struct Outcome {
 };
 
 // Asks the service to set the clock to the instant, in microseconds since 1970 UTC, letting it
-// ask the user for authorisation. Waits for the answer as a blocking call does, in a nested
-// event loop, at most the reply time-out; a cancel of the blocking call ends the wait early.
-// While a request is on its way, a second one waits for that request's answer instead of
-// asking again.
-Outcome SetTime(std::int64_t microsecondsUtc);
+// ask the user for authorisation. Nothing waits: the outcome is handed to answered from the
+// event loop once the service has answered, or the reply time-out has passed. Answers false,
+// and never calls answered, when there is no system bus to ask on.
+bool SetTime(std::int64_t microsecondsUtc, std::function<void(const Outcome&)> answered);
 
 }  // namespace platform::timeservice

@@ -3,7 +3,9 @@
 #include <memory>
 
 #include "platform/dialogs/dialog_calls.h"
+#include "platform/system/clock.h"
 #include "platform/system/testing.h"
+#include "probes/services.h"
 #include "torvin_fixture.h"
 
 namespace apptest {
@@ -92,6 +94,42 @@ TEST_F(DispatchTest, DueTickWithNoServiceSelectedSendsNoProbe) {
     EXPECT_EQ(sentCount, 0);
     EXPECT_EQ(Text(IDC_TIME_ON_LINE), "00:00:02");
     EXPECT_EQ(platform::testing::BeepCount(), 0) << "no failed open, so no Stop";
+}
+
+// A Time reply whose clock setting waits for the time service: the Time probe is closed, but
+// the due ticks that come before the answer send no second one, as while a reply is awaited.
+// The answer is posted here in the service's place.
+TEST_F(DispatchTest, DueTicksWhileTheClockAnswerIsAwaitedSendNoTimeProbe) {
+    testsupport::LoopbackServer server(testsupport::TIME_PORT,
+                                       testsupport::Behaviour::TimeReply(2208988800u + 836222400u));
+    ASSERT_TRUE(server.listening()) << server.error();
+    int settings = 0;
+    platform::testing::SetClockRecorder([&](std::int64_t) {
+        ++settings;
+        return CLOCK_ASKED;
+    });
+    Open();
+    SetText(IDC_HOST, "127.0.0.1");
+    SetText(IDC_INTERVAL, "1");
+    SetText(IDC_ZONE, "GMT0");
+    Select(IDC_TIME);
+    GoByHand();
+    ASSERT_TRUE(platform::testing::ProcessMessagesUntil([] { return receivedCount == 1; }));
+    EXPECT_FALSE(timePending);
+    EXPECT_TRUE(clockAsked);
+
+    for (int tick = 0; tick < 3; ++tick) ProbeTick();
+    EXPECT_EQ(sentCount, 1) << "no Time probe while the clock's answer is awaited";
+    EXPECT_EQ(Text(IDC_TIME_ON_LINE), "00:00:04") << "the seconds still count";
+    EXPECT_EQ(server.acceptedCount(), 1);
+
+    PostMessage(dialog, WM_CLOCK_NOTIFY, 0, 0);
+    platform::testing::ProcessMessages(500);
+    EXPECT_EQ(Text(IDC_RESULT), "Time from 127.0.0.1: Mon Jul 01 12:00:00 1996 GMT");
+    ProbeTick();
+    EXPECT_EQ(sentCount, 2) << "once answered, the next due tick probes again";
+    EXPECT_EQ(settings, 1);
+    platform::testing::SetClockRecorder(nullptr);
 }
 
 }  // namespace

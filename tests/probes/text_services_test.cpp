@@ -15,7 +15,7 @@ struct Service {
     const char* name;
     std::uint16_t port;
     BOOL (*open)(const char*);
-    void (*read)();
+    BOOL (*read)();
     void (*close)();
 };
 

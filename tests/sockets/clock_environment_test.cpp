@@ -23,8 +23,8 @@ TEST_F(ClockSeam, RecorderIsGivenTheInstantAndItsAnswerIsTheAnswer) {
         instants.push_back(instant);
         return instants.size() == 1 ? 0 : EPERM;
     });
-    EXPECT_EQ(SetComputerClock(3'900'000'000LL), 0);
-    EXPECT_EQ(SetComputerClock(-1), EPERM);
+    EXPECT_EQ(SetComputerClock(3'900'000'000LL, 0, 0), 0);
+    EXPECT_EQ(SetComputerClock(-1, 0, 0), EPERM);
     EXPECT_EQ(instants, (std::vector<std::int64_t>{3'900'000'000LL, -1}));
 }
 
@@ -32,7 +32,7 @@ TEST_F(ClockSeam, WithoutRecorderTheNamespaceRefusesTheClock) {
     if (!sockettest::InPrivateUserNamespace()) {
         GTEST_SKIP() << "not inside a private user namespace; the real clock is not touched";
     }
-    const int answer = SetComputerClock(1'000'000'000LL);
+    const int answer = SetComputerClock(1'000'000'000LL, 0, 0);
     EXPECT_EQ(answer, EPERM);
     EXPECT_STREQ(ClockErrorText(answer), "Operation not permitted");
 }

@@ -70,6 +70,13 @@ Behaviour Behaviour::AnswerSlowly(std::string bytes, std::size_t pieceSize, int 
     return behaviour;
 }
 
+Behaviour Behaviour::InPieces(std::string bytes, std::vector<std::size_t> pieces, int pauseMs) {
+    Behaviour behaviour = SendThenClose(std::move(bytes));
+    behaviour.pieces = std::move(pieces);
+    behaviour.pieceDelayMs = pauseMs;
+    return behaviour;
+}
+
 Behaviour Behaviour::Flood(std::size_t kilobytes) {
     std::string bytes(kilobytes * 1024, 'x');
     for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>('A' + i % 26);
@@ -160,6 +167,16 @@ struct Connection {
     std::string line;
     bool peerClosed = false;
 };
+
+// How much of the piece that holds byte `sent` is still to go.
+std::size_t PieceLeft(const Behaviour& behaviour, std::size_t sent) {
+    std::size_t end = 0;
+    for (const std::size_t piece : behaviour.pieces) {
+        end += piece;
+        if (sent < end) return end - sent;
+    }
+    return behaviour.bytes.size() - sent;
+}
 
 }  // namespace
 
@@ -281,6 +298,8 @@ void LoopbackServer::State::sendTo(Connection& connection) {
         if (behaviour.pieceDelayMs > 0 && Clock::now() < connection.nextPiece) return;
         std::size_t count = bytes.size() - connection.sent;
         if (behaviour.pieceSize > 0) count = std::min(count, behaviour.pieceSize);
+        if (!behaviour.pieces.empty())
+            count = std::min(count, PieceLeft(behaviour, connection.sent));
         const ssize_t written =
             ::send(connection.fd, bytes.data() + connection.sent, count, MSG_NOSIGNAL);
         if (written < 0) {
@@ -289,7 +308,7 @@ void LoopbackServer::State::sendTo(Connection& connection) {
             return;
         }
         connection.sent += static_cast<std::size_t>(written);
-        if (behaviour.pieceSize > 0) {
+        if (behaviour.pieceSize > 0 || !behaviour.pieces.empty()) {
             connection.nextPiece = Clock::now() + std::chrono::milliseconds(behaviour.pieceDelayMs);
         }
     }

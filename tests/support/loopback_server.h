@@ -31,8 +31,9 @@ struct Behaviour {
 
     bool readLineFirst = false;
     std::string bytes;
-    std::size_t pieceSize = 0;  // 0: all bytes at once
-    int pieceDelayMs = 0;       // pause before each piece
+    std::size_t pieceSize = 0;        // 0: all bytes at once
+    std::vector<std::size_t> pieces;  // or pieces of these sizes, one after the other
+    int pieceDelayMs = 0;             // pause before each piece
     End end = End::Close;
     bool endless = false;  // sends EndlessText for as long as the peer takes it; bytes unused
 
@@ -47,6 +48,8 @@ struct Behaviour {
     static Behaviour ReadLineThenReset();
     static Behaviour NeverAnswer();
     static Behaviour AnswerSlowly(std::string bytes, std::size_t pieceSize, int pieceDelayMs);
+    // Sends the bytes in pieces of the sizes given, with a pause before each, then closes.
+    static Behaviour InPieces(std::string bytes, std::vector<std::size_t> pieces, int pauseMs);
     // Many kilobytes of printable text, then an orderly close.
     static Behaviour Flood(std::size_t kilobytes);
     // A server that never stops sending: EndlessText, as fast as the peer takes it.

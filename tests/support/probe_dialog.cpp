@@ -13,6 +13,7 @@
 #include "probes/control_ids.h"
 #include "probes/dialog.h"
 #include "probes/probe_connection.h"
+#include "probes/services.h"
 
 namespace testsupport {
 
@@ -76,6 +77,11 @@ bool ProbeDialog::waitForEvent(WORD event, int maxMilliseconds) {
         maxMilliseconds);
 }
 
+bool ProbeDialog::waitForClockAnswer(int maxMilliseconds) {
+    return platform::testing::ProcessMessagesUntil([&] { return !clockAnswers.empty(); },
+                                                   maxMilliseconds);
+}
+
 COLORREF ProbeDialog::resultColour(COLORREF wanted, int maxMilliseconds) {
     const HWND resultLine = GetDlgItem(dialog_, IDC_RESULT);
     platform::testing::ProcessMessagesUntil(
@@ -100,6 +106,10 @@ BOOL ProbeDialog::Procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
                 current_->events.push_back(event);
                 if (current_->onSocketNotify) current_->onSocketNotify(event);
             }
+            return FALSE;
+        case WM_CLOCK_NOTIFY:
+            if (current_ != nullptr) current_->clockAnswers.push_back(static_cast<int>(lParam));
+            ReadClockAnswer(static_cast<int>(lParam));
             return FALSE;
         default:
             return FALSE;

@@ -28,9 +28,14 @@ class ProbeDialog {
     // Called with the event of every WM_SOCKET_NOTIFY, after it has been recorded in events.
     std::function<void(WORD event)> onSocketNotify;
     std::vector<WORD> events;
+    // The lParam of every WM_CLOCK_NOTIFY (the time service's answer), in order; each is also
+    // handed to ReadClockAnswer, as the main dialog does.
+    std::vector<int> clockAnswers;
 
     // Runs the event loop until the event has come, or the time is up.
     bool waitForEvent(WORD event, int maxMilliseconds = 5000);
+    // Runs the event loop until the time service's answer has come, or the time is up.
+    bool waitForClockAnswer(int maxMilliseconds = 5000);
     // The colour the result line was last drawn in, once it has drawn in the wanted one, or
     // when the time is up.
     COLORREF resultColour(COLORREF wanted, int maxMilliseconds = 2000);
