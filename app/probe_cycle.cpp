@@ -123,8 +123,15 @@ const Service* SelectedService() {
 }
 
 void SendProbe(const Service& service) {
-    if (service.pending != nullptr && *service.pending != 0) return;
     if (service.busy != nullptr && *service.busy) return;
+    if (service.pending != nullptr && *service.pending != 0) {
+        // The last probe has not answered by the time the next one is due: it is given up and
+        // told as a failed read, and the new probe goes out.
+        service.close();
+        *service.pending = 0;
+        wsprintf(resultText, "No reply from %s", currentHost);
+        ShowResult(resultText, TRUE);
+    }
 
     probeOpening = true;
     const BOOL opened = service.open(probeHost);

@@ -28,19 +28,50 @@ class DispatchTest : public TorvinTest {
     std::unique_ptr<testsupport::LoopbackServer> silent;
 };
 
-TEST_F(DispatchTest, DueTicksWhileAProbeIsPendingOpenNothingAndCountNothing) {
+// A host that accepts and never answers: the ticks between two due ones leave the pending
+// probe alone; at the next due tick the old probe is given up, told in red, and a new one goes
+// out, so that a silent host never leaves an old reply on the line.
+struct SilentCase {
+    const char* name;
+    const char* interval;
+    int ticksBeforeDue;  // ticks after the first that are not due
+};
+
+void PrintTo(const SilentCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class SilentHost : public DispatchTest, public ::testing::WithParamInterface<SilentCase> {};
+
+TEST_P(SilentHost, IsToldAtTheNextDueProbeWhichGoesOutAgain) {
+    const SilentCase& row = GetParam();
     ASSERT_NO_FATAL_FAILURE(OpenWithSilentDayTimeServer());
+    SetText(IDC_INTERVAL, row.interval);
+    SetText(IDC_RESULT, "Daytime from 127.0.0.1: an earlier reply");
     GoByHand();
     ASSERT_EQ(sentCount, 1);
     ASSERT_TRUE(dayTimePending);
 
-    for (int tick = 0; tick < 3; ++tick) ProbeTick();
-    EXPECT_EQ(sentCount, 1);
-    EXPECT_EQ(Text(IDC_SENT), "1");
-    EXPECT_EQ(Text(IDC_TIME_ON_LINE), "00:00:04") << "the seconds still count";
-    EXPECT_TRUE(silent->waitForAccepted(1));
-    EXPECT_EQ(silent->acceptedCount(), 1) << "no second connection while the first waits";
+    for (int tick = 0; tick < row.ticksBeforeDue; ++tick) ProbeTick();
+    EXPECT_EQ(sentCount, 1) << "a reply that is merely slow is waited for";
+    EXPECT_EQ(Text(IDC_RESULT), "Daytime from 127.0.0.1: an earlier reply");
+
+    ProbeTick();  // due
+    EXPECT_EQ(Text(IDC_RESULT), "No reply from 127.0.0.1");
+    EXPECT_TRUE(resultIsError);
+    EXPECT_EQ(receivedCount, 0);
+    EXPECT_EQ(sentCount, 2) << "the due tick probes again";
+    EXPECT_EQ(Text(IDC_SENT), "2");
+    EXPECT_TRUE(dayTimePending);
+    EXPECT_TRUE(silent->waitForAccepted(2));
+    EXPECT_TRUE(silent->waitForFinished(1)) << "the old probe was closed";
+    EXPECT_EQ(platform::testing::BeepCount(), 0) << "the cycle goes on: no Stop";
 }
+
+INSTANTIATE_TEST_SUITE_P(Intervals, SilentHost,
+                         ::testing::Values(SilentCase{"EverySecond", "1", 0},
+                                           SilentCase{"EveryFiveSeconds", "5", 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DispatchTest, ReadEventWithNothingToReadStillEndsTheProbe) {
     ASSERT_NO_FATAL_FAILURE(OpenWithSilentDayTimeServer());
