@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <iterator>
 
-#include "probes/control_ids.h"
 #include "probes/probe_connection.h"
+#include "resources/control_ids.h"
 
 struct FieldLength {
     int field;

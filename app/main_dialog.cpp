@@ -8,15 +8,17 @@
 #include "app/fields.h"
 #include "app/probe_cycle.h"
 #include "app/settings.h"
+#include "app/version.h"
 #include "app/wendle.h"
 #include "platform/dialogs/dialog_calls.h"
 #include "platform/system/beep.h"
 #include "platform/windows/window_system.h"
 #include "probes/characters.h"
-#include "probes/control_ids.h"
-#include "probes/dialog.h"
+#include "probes/dialog_state.h"
 #include "probes/probe_connection.h"
 #include "probes/services.h"
+#include "probes/time_units.h"
+#include "resources/control_ids.h"
 
 HICON appIcon;
 UINT timerId;
@@ -28,11 +30,10 @@ short minimizeAt;  // the GoMin field at the last Go
 short alarmAt;     // the Alarm field at the last Go, 0 if not above 0
 float hourlyRate;  // the hourly rate field at the last Go, 0 if not above 0
 
-constexpr const char* CAPTION = "Wendle16 v1.9";
+constexpr const char* CAPTION = WENDLE_CAPTION;
 constexpr const char* HELP_FILE = "WENDLE.HLP";
 constexpr UINT TICK_TIMER = 1;
 constexpr UINT TICK_MILLISECONDS = 1000;
-constexpr float SECONDS_PER_HOUR = 3600.0f;
 
 constexpr COLORREF ERROR_COLOUR = RGB(255, 0, 0);
 constexpr COLORREF RESULT_COLOUR = RGB(0, 0, 255);
@@ -46,10 +47,6 @@ constexpr int hiddenControls[] = {IDC_RATE,          IDC_RATE_LABEL, IDC_CHARGE,
                                   IDC_CHARGE_LABEL,  IDC_ALARM,      IDC_ALARM_LABEL,
                                   IDC_HITS_ALARM,    IDC_MINIMIZE,   IDC_MINIMIZE_LABEL,
                                   IDC_HITS_MINIMIZE, IDC_AUTOSTART};
-
-bool IsBlank(char c) {
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
 
 // A decimal number as a person types it: leading blanks, an optional sign, digits with an
 // optional decimal point and exponent. No number gives 0. Read by hand because the C
@@ -139,7 +136,7 @@ void Go(HWND dialog) {
     GetDlgItemText(dialog, IDC_RATE, text, FieldChars(IDC_RATE) + 1);
     hourlyRate = ReadRate(text);
     if (hourlyRate > 0) {
-        ratePerSecond = hourlyRate / SECONDS_PER_HOUR;
+        ratePerSecond = hourlyRate / static_cast<float>(SECONDS_PER_HOUR);
     } else {
         hourlyRate = 0;
         ratePerSecond = 0;

@@ -9,10 +9,11 @@
 #include "platform/dialogs/dialog_calls.h"
 #include "platform/windows/strings.h"
 #include "platform/windows/window_system.h"
-#include "probes/control_ids.h"
-#include "probes/dialog.h"
+#include "probes/dialog_state.h"
 #include "probes/probe_connection.h"
 #include "probes/services.h"
+#include "probes/time_units.h"
+#include "resources/control_ids.h"
 
 std::int32_t secondsOnLine;
 short probeInterval;
@@ -27,8 +28,6 @@ WORD usersPending;
 namespace {
 
 constexpr u_short TOVO_PORT = 23;
-constexpr std::int32_t SECONDS_PER_HOUR = 3600;
-constexpr std::int32_t SECONDS_PER_MINUTE = 60;
 
 float onlineCharge;  // secondsOnLine * ratePerSecond
 
@@ -92,7 +91,7 @@ void ShowTimeOnLine() {
 
 void ShowOnlineCharge() {
     if (ratePerSecond == 0) {
-        SetDlgItemText(mainDialog, IDC_CHARGE, "$0.00");
+        SetDlgItemText(mainDialog, IDC_CHARGE, NO_CHARGE_TEXT);
         return;
     }
     // From the whole time on line every tick, so that the charge never drifts.

@@ -10,6 +10,9 @@ extern std::int32_t secondsOnLine;  // ticks since the last Go
 extern short probeInterval;         // seconds between probes, from the Interval field at Go
 extern float ratePerSecond;         // online charge per second; 0 means no charge
 
+// What the Online Charge shows when there is no charge.
+inline constexpr const char* NO_CHARGE_TEXT = "$0.00";
+
 // Pending flags, one per service but Tovo.
 extern WORD dayTimePending;
 extern WORD timePending;

@@ -6,12 +6,13 @@
 
 #include "app/fields.h"
 #include "app/main_dialog.h"
+#include "app/probe_cycle.h"
 #include "platform/dialogs/dialog_calls.h"
 #include "platform/profile/profile.h"
 #include "platform/windows/strings.h"
 #include "platform/windows/window_system.h"
-#include "probes/control_ids.h"
-#include "probes/dialog.h"
+#include "probes/dialog_state.h"
+#include "resources/control_ids.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ void LoadSettings() {
                                 FieldChars(setting.field) + 1, SETTINGS_FILE);
         SetDlgItemText(mainDialog, setting.field, value);
     }
-    SetDlgItemText(mainDialog, IDC_CHARGE, "$0.00");
+    SetDlgItemText(mainDialog, IDC_CHARGE, NO_CHARGE_TEXT);
 
     autoStart = static_cast<WORD>(GetPrivateProfileInt(SECTION, "AutoStart", 0, SETTINGS_FILE));
     SendDlgItemMessage(mainDialog, IDC_AUTOSTART, BM_SETCHECK, autoStart, 0);

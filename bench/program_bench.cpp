@@ -10,9 +10,9 @@
 #include "platform/profile/testing.h"
 #include "platform/windows/strings.h"
 #include "platform/windows/window_system.h"
-#include "probes/control_ids.h"
 #include "probes/error_text.h"
 #include "probes/zone.h"
+#include "resources/control_ids.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "platform/dialogs/testing.h"
 #include "platform/system/testing.h"
 #include "platform/windows/window_system.h"
-#include "probes/control_ids.h"
-#include "probes/dialog.h"
+#include "probes/dialog_state.h"
+#include "resources/control_ids.h"
 
 namespace bench {
 namespace {

@@ -10,7 +10,7 @@
 #include "platform/dialogs/testing.h"
 #include "platform/profile/testing.h"
 #include "platform/windows/window_system.h"
-#include "probes/control_ids.h"
+#include "resources/control_ids.h"
 
 namespace {
 

@@ -20,9 +20,9 @@
 #include "platform/profile/testing.h"
 #include "platform/system/testing.h"
 #include "platform/windows/testing.h"
-#include "probes/control_ids.h"
-#include "probes/dialog.h"
+#include "probes/dialog_state.h"
 #include "probes/probe_connection.h"
+#include "resources/control_ids.h"
 #include "resources/resources.h"
 #include "support/stub_sockets.h"
 

@@ -5,3 +5,12 @@
 inline bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
+
+// A blank before a typed number: space, tab, or a line or page break.
+inline bool IsBlank(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+inline bool IsLetter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}

@@ -2,11 +2,11 @@
 // event, and the beginning of the server's answer is shown.
 #include "platform/dialogs/dialog_calls.h"
 #include "platform/windows/strings.h"
-#include "probes/control_ids.h"
-#include "probes/dialog.h"
+#include "probes/dialog_state.h"
 #include "probes/error_text.h"
 #include "probes/probe_connection.h"
 #include "probes/services.h"
+#include "resources/control_ids.h"
 
 SOCKET fingerSocket = INVALID_SOCKET;
 

@@ -7,9 +7,9 @@
 
 #include "platform/dialogs/dialog_calls.h"
 #include "platform/windows/strings.h"
-#include "probes/control_ids.h"
-#include "probes/dialog.h"
+#include "probes/dialog_state.h"
 #include "probes/error_text.h"
+#include "resources/control_ids.h"
 
 char currentHost[HOST_TEXT_SIZE];
 char replyBuffer[REPLY_BUFFER_SIZE];

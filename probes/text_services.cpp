@@ -3,11 +3,11 @@
 // the host's name. One read serves all three; the table holds where they differ.
 #include "platform/dialogs/dialog_calls.h"
 #include "platform/windows/strings.h"
-#include "probes/control_ids.h"
-#include "probes/dialog.h"
+#include "probes/dialog_state.h"
 #include "probes/error_text.h"
 #include "probes/probe_connection.h"
 #include "probes/services.h"
+#include "resources/control_ids.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include "platform/system/clock.h"
 #include "platform/system/environment.h"
 #include "platform/windows/strings.h"
-#include "probes/control_ids.h"
-#include "probes/dialog.h"
+#include "probes/dialog_state.h"
 #include "probes/error_text.h"
 #include "probes/probe_connection.h"
 #include "probes/services.h"
 #include "probes/zone.h"
+#include "resources/control_ids.h"
 
 SOCKET dayTimeSocket = INVALID_SOCKET;
 BOOL clockAsked;

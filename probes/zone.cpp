@@ -6,15 +6,15 @@
 #include "platform/system/clock.h"
 #include "platform/windows/strings.h"
 #include "probes/characters.h"
-#include "probes/dialog.h"
+#include "probes/dialog_state.h"
 #include "probes/services.h"
+#include "probes/time_units.h"
 
 ZoneSetting zoneSetting;
 
 namespace {
 
 constexpr std::int64_t SECONDS_PER_DAY = 86400;
-constexpr std::int32_t SECONDS_PER_HOUR = 3600;
 constexpr int EPOCH_YEAR = 1970;
 constexpr int EPOCH_WEEKDAY = 4;  // 1 January 1970 was a Thursday
 constexpr int APRIL = 4;
@@ -101,10 +101,6 @@ LocalTime BreakDown(std::int64_t seconds) {
     time.dayOfYear = static_cast<int>(days);
     MonthOfDay(year, time.dayOfYear, &time.month, &time.dayOfMonth);
     return time;
-}
-
-bool IsLetter(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
 // Appends a number of at least two digits.

@@ -3,7 +3,7 @@
 #include <iterator>
 
 #include "platform/dialogs/dialog_template.h"
-#include "probes/control_ids.h"
+#include "resources/control_ids.h"
 #include "resources/resources.h"
 
 namespace {

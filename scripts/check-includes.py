@@ -32,8 +32,8 @@ ALLOWED = {
     "platform/sockets": {"platform/windows"},
     "platform/profile": {"platform/windows"},
     "platform/system": {"platform/windows"},
-    "probes": {"platform/" + library for library in PLATFORM_LIBRARIES},
-    "app": {"probes"} | {"platform/" + library for library in PLATFORM_LIBRARIES},
+    "probes": {"resources"} | {"platform/" + library for library in PLATFORM_LIBRARIES},
+    "app": {"probes", "resources"} | {"platform/" + library for library in PLATFORM_LIBRARIES},
 }
 # Includes between platform libraries that stand for a reason; the cycle check still holds
 # over them.
@@ -47,7 +47,7 @@ JUSTIFIED = {
 RESOURCE_HEADERS = {
     "platform/dialogs/dialog_template.h",
     "platform/windows/win_types.h",
-    "probes/control_ids.h",
+    "resources/control_ids.h",
 }
 # Folders that stand above everything and are not checked.
 EXEMPT_FOLDERS = ("tests", "bench")
@@ -66,6 +66,7 @@ DIRECTIVE = re.compile(r'^#\s*include\s*([<"])([^>"]+)[>"]')
 
 def folder_of(relative):
     """The folder a file of the tree belongs to, or None when it is exempt."""
+    relative = generated_source(relative)
     if relative in EXEMPT_FILES:
         return None
     parts = relative.split("/")
@@ -74,6 +75,14 @@ def folder_of(relative):
     if parts[0] == "platform" and len(parts) > 2:
         return "platform/" + parts[1]
     return parts[0] if len(parts) > 1 else None
+
+
+def generated_source(relative):
+    """A file the build generates stands where its source does: build/generated/app/x.h is
+    app/x.h."""
+    marker = "generated/"
+    at = relative.find("/" + marker)
+    return relative[at + 1 + len(marker):] if at >= 0 else relative
 
 
 def sources(top):
@@ -315,11 +324,11 @@ def self_test(compiler):
             {
                 "platform/windows/win_types.h": "#pragma once\n#include <cstdint>\n",
                 "platform/dialogs/dialog_template.h": '#include "platform/windows/win_types.h"\n',
-                "probes/control_ids.h": "#pragma once\n",
+                "resources/control_ids.h": "#pragma once\n",
                 "probes/p.h": '#include "platform/windows/win_types.h"\n',
                 "app/a.cpp": '#include "probes/p.h"\n'
                 '#include "platform/dialogs/dialog_template.h"\n',
-                "resources/r.cpp": '#include "probes/control_ids.h"\n'
+                "resources/r.cpp": '#include "resources/control_ids.h"\n'
                 '#include "platform/dialogs/dialog_template.h"\n',
                 "platform/system/main.cpp": '#include "app/a.h"\n#include <unistd.h>\n',
                 "app/a.h": "#pragma once\n",

@@ -12,7 +12,7 @@ from gi.repository import GLib
 PROGRAM = os.environ["WENDLE_PROGRAM"]
 ARTEFACTS = os.environ.get("WENDLE_ARTEFACTS", ".")
 SETTINGS = os.path.join(os.environ["XDG_CONFIG_HOME"], "WENDLE.INI")
-TITLE = "Wendle16 v1.9"
+TITLE = "Wendle16 v" + os.environ["WENDLE_VERSION"]
 SCREEN = (1024, 768)
 
 

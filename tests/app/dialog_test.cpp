@@ -1,4 +1,5 @@
 // The main dialog's initialisation and commands.
+#include "app/version.h"
 #include "platform/dialogs/dialog_calls.h"
 #include "platform/dialogs/testing.h"
 #include "platform/system/testing.h"
@@ -18,7 +19,7 @@ TEST_F(DialogTest, OpensWithItsCaptionDescriptionAndOnlyTheFieldsOfItsService) {
     Open();
     char caption[64];
     GetWindowText(dialog, caption, sizeof caption);
-    EXPECT_STREQ(caption, "Wendle16 v1.9");
+    EXPECT_STREQ(caption, "Wendle16 v" WENDLE_VERSION);
     EXPECT_EQ(Text(IDC_WINSOCK), wsaData.szDescription);
 
     const int hidden[] = {IDC_RATE,           IDC_RATE_LABEL,    IDC_CHARGE,     IDC_CHARGE_LABEL,

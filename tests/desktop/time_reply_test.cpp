@@ -13,10 +13,10 @@
 #include "platform/system/testing.h"
 #include "platform/windows/testing.h"
 #include "private_bus.h"
-#include "probes/control_ids.h"
-#include "probes/dialog.h"
+#include "probes/dialog_state.h"
 #include "probes/probe_connection.h"
 #include "probes/services.h"
+#include "resources/control_ids.h"
 #include "support/loopback_server.h"
 #include "support/probe_dialog.h"
 

@@ -30,7 +30,7 @@
 #include "platform/sockets/winsock.h"
 #include "platform/windows/testing.h"
 #include "platform/windows/window_system.h"
-#include "probes/control_ids.h"
+#include "resources/control_ids.h"
 #include "support/files.h"
 
 extern char** environ;

@@ -56,7 +56,7 @@ export DISPLAY=:$(cat "$2/display") QT_QPA_PLATFORM=xcb
 program=$!
 window=""
 for attempt in $(seq 100); do
-    window=$(xwininfo -root -tree | grep '"Wendle16 v1.9"') && break
+    window=$(xwininfo -root -tree | grep "\"Wendle16 v$3\"") && break
     kill -0 "$program" 2>/dev/null || break
     sleep 0.1
 done
@@ -68,9 +68,9 @@ wait "$program" && status=0 || status=$?
 echo "alive=$alive status=$status"
 SCRIPT
 mkdir -p /tmp/.X11-unix
-unshare --pid --fork --kill-child --mount sh "$scratch/on-display.sh" "$program" "$scratch" \
+unshare --pid --fork --kill-child --mount sh "$scratch/on-display.sh" "$program" "$scratch" "$version" \
     >"$scratch/display.log" 2>&1 || true
-grep -q '"Wendle16 v1.9"' "$scratch/display.log" ||
+grep -q "\"Wendle16 v$version\"" "$scratch/display.log" ||
     { cat "$scratch/display.log"; fail "no window appeared"; }
 grep -q '^alive=yes status=0$' "$scratch/display.log" ||
     fail "on the display: $(grep '^alive=' "$scratch/display.log")"

@@ -22,9 +22,9 @@
 #include "platform/system/testing.h"
 #include "platform/windows/testing.h"
 #include "platform/windows/window_system.h"
-#include "probes/control_ids.h"
-#include "probes/dialog.h"
+#include "probes/dialog_state.h"
 #include "probes/probe_connection.h"
+#include "resources/control_ids.h"
 
 namespace {
 

@@ -290,10 +290,10 @@ TEST_F(Dialog, TextsTravelAsUtf8WithinBounds) {
     EXPECT_STREQ(text, "h");
     EXPECT_EQ(GetDlgItemText(dialog, fixedField, text, sizeof text), 6);
     EXPECT_STREQ(text, "h\xC3\xA9llo");
-    SetWindowText(dialog, "Wendle16 v1.9");
+    SetWindowText(dialog, "Probes v2.5");
     GetWindowText(dialog, text, sizeof text);
-    EXPECT_STREQ(text, "Wendle1");
-    EXPECT_EQ(dialogWidget()->windowTitle(), QStringLiteral("Wendle16 v1.9"));
+    EXPECT_STREQ(text, "Probes ");
+    EXPECT_EQ(dialogWidget()->windowTitle(), QStringLiteral("Probes v2.5"));
 }
 
 // The red extent of a rendering: how wide the coloured text came out.

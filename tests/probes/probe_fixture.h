@@ -11,9 +11,9 @@
 #include "platform/sockets/winsock.h"
 #include "platform/system/testing.h"
 #include "platform/windows/window_system.h"
-#include "probes/control_ids.h"
-#include "probes/dialog.h"
+#include "probes/dialog_state.h"
 #include "probes/probe_connection.h"
+#include "resources/control_ids.h"
 #include "support/loopback_server.h"
 #include "support/probe_dialog.h"
 

@@ -1,12 +1,12 @@
 // The main dialog's handle and its Sent and Received counts, shared by the probes and the
 // probe cycle.
-#include "probes/dialog.h"
+#include "probes/dialog_state.h"
 
 #include <limits>
 
 #include "platform/dialogs/dialog_calls.h"
 #include "platform/windows/strings.h"
-#include "probes/control_ids.h"
+#include "resources/control_ids.h"
 
 HWND mainDialog;
 std::int32_t sentCount;
