@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "platform/sockets/socket_blocking.h"
+#include "platform/windows/blocking_wait.h"
 #include "platform/sockets/socket_calls.h"
 #include "platform/sockets/socket_watch.h"
 #include "platform/sockets/testing.h"

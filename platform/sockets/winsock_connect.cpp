@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "platform/sockets/net_posix.h"
-#include "platform/sockets/socket_blocking.h"
 #include "platform/sockets/socket_calls.h"
 #include "platform/sockets/socket_errors.h"
+#include "platform/sockets/socket_wait.h"
 #include "platform/sockets/winsock.h"
 
 using platform::sockets::Fail;
@@ -24,7 +24,7 @@ int WaitForConnection(unsigned int handle, int fd, const sockaddr_in& peer) {
     if (already != -EALREADY) return Fail(platform::WinsockErrorOf(-already));
     for (;;) {
         platform::blocking::BlockingWait wait(handle);
-        wait.finishWhenWritable(fd);
+        platform::sockets::FinishWhenReady(wait, fd, platform::watch::WRITE);
         if (!wait.run()) return Fail(WSAEINTR);
         // The socket may have been closed by a handler while the loop ran.
         if (platform::sockets::Find(handle) == nullptr) return Fail(WSAENOTSOCK);

@@ -5,7 +5,7 @@
 
 #include "platform/sockets/net_posix.h"
 #include "platform/sockets/resolver.h"
-#include "platform/sockets/socket_blocking.h"
+#include "platform/windows/blocking_wait.h"
 #include "platform/sockets/socket_calls.h"
 #include "platform/sockets/socket_errors.h"
 #include "platform/sockets/testing.h"

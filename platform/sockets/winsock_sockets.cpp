@@ -2,10 +2,10 @@
 #include <cerrno>
 
 #include "platform/sockets/net_posix.h"
-#include "platform/sockets/socket_blocking.h"
 #include "platform/sockets/socket_calls.h"
 #include "platform/sockets/socket_errors.h"
 #include "platform/sockets/socket_notify.h"
+#include "platform/sockets/socket_wait.h"
 #include "platform/sockets/winsock.h"
 #include "platform/windows/window_registry.h"
 
@@ -44,11 +44,8 @@ namespace {
 platform::sockets::Socket* WaitUntilReady(SOCKET s, int fd, bool forWriting) {
     if (platform::blocking::InProgress()) return Fail(WSAEINPROGRESS), nullptr;
     platform::blocking::BlockingWait wait(s);
-    if (forWriting) {
-        wait.finishWhenWritable(fd);
-    } else {
-        wait.finishWhenReadable(fd);
-    }
+    platform::sockets::FinishWhenReady(wait, fd,
+                                       forWriting ? platform::watch::WRITE : platform::watch::READ);
     if (!wait.run()) return Fail(WSAEINTR), nullptr;
     platform::sockets::Socket* socket = platform::sockets::Find(s);
     if (socket == nullptr) Fail(WSAENOTSOCK);

@@ -12,7 +12,7 @@
 #include "hanging_resolver.h"
 #include "platform/dialogs/dialog_calls.h"
 #include "platform/dialogs/testing.h"
-#include "platform/sockets/socket_blocking.h"
+#include "platform/windows/blocking_wait.h"
 #include "platform/system/ending_requests.h"
 #include "platform/system/testing.h"
 #include "platform/windows/testing.h"

@@ -1,7 +1,8 @@
-// The one blocking socket call that may wait at a time. It waits in a nested event loop, so
-// that timers, posted messages, socket notices, repaints and clicks go on meanwhile.
+// The one blocking call that may wait at a time. It waits in a nested event loop, so that
+// timers, posted messages, socket notices, repaints and clicks go on meanwhile.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 namespace platform::blocking {
@@ -10,21 +11,20 @@ namespace platform::blocking {
 bool InProgress();
 // Ends the waiting call, which then fails as cancelled; false when no call waits.
 bool Cancel();
-// Ends the waiting call if it waits on behalf of this socket (which is about to go).
-void CancelFor(unsigned int socket);
+// Ends the waiting call if it waits on behalf of this owner (a socket about to go).
+void CancelFor(unsigned int owner);
 
 class BlockingWait {
    public:
-    // socket: the socket on whose behalf the call waits, 0 for none.
-    explicit BlockingWait(unsigned int socket);
+    // owner: on whose behalf the call waits (a socket's handle), 0 for none.
+    explicit BlockingWait(unsigned int owner);
     ~BlockingWait();
     BlockingWait(const BlockingWait&) = delete;
     BlockingWait& operator=(const BlockingWait&) = delete;
 
-    // The wait also ends as soon as this descriptor can be written (a connect is done).
-    void finishWhenWritable(int fd);
-    // The wait also ends as soon as this descriptor has data or the end of data.
-    void finishWhenReadable(int fd);
+    // Runs once as soon as the wait ends, finished or cancelled: a cancel may be followed at
+    // once by the closing of what the wait watched, so that is let go of here.
+    void whenEnded(std::function<void()> ended);
     // Ends the wait as done; harmless once it has ended.
     void finish();
     // Waits until finished or cancelled; answers true when finished. Only one wait may run at

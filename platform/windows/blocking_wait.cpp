@@ -1,36 +1,29 @@
-// The blocking hook of the socket library: a blocking call waits in a nested event loop of its
-// own, which a cancel ends at once.
-#include "platform/sockets/socket_blocking.h"
+// The blocking hook: a blocking call waits in a nested event loop of its own, which a cancel
+// ends at once.
+#include "platform/windows/blocking_wait.h"
 
 #include <QEventLoop>
-
-#include "platform/sockets/socket_watch.h"
+#include <utility>
 
 namespace platform::blocking {
 
 struct BlockingWait::State {
-    unsigned int socket = 0;
+    unsigned int owner = 0;
     QEventLoop loop;
-    int fd = -1;
-    watch::Direction direction = watch::READ;
+    std::function<void()> ended;
     bool running = false;
     bool finished = false;
     bool cancelled = false;
 
-    void watchFor(int watched, watch::Direction wanted, BlockingWait* wait) {
-        fd = watched;
-        direction = wanted;
-        watch::Arm(fd, direction, [wait] { wait->finish(); });
-    }
-
-    void stopWatching() {
-        if (fd >= 0) watch::Disarm(fd, direction);
-        fd = -1;
+    void letGo() {
+        if (!ended) return;
+        const std::function<void()> task = std::move(ended);
+        ended = nullptr;
+        task();
     }
 
     void end() {
-        // The descriptor may be closed right after a cancel; stop watching it now.
-        stopWatching();
+        letGo();
         if (running) loop.exit();
     }
 };
@@ -56,25 +49,21 @@ bool Cancel() {
     return true;
 }
 
-void CancelFor(unsigned int socket) {
-    if (current != nullptr && current->socket == socket) Cancel();
+void CancelFor(unsigned int owner) {
+    if (current != nullptr && current->owner == owner) Cancel();
 }
 
-BlockingWait::BlockingWait(unsigned int socket) : state_(std::make_unique<State>()) {
-    state_->socket = socket;
+BlockingWait::BlockingWait(unsigned int owner) : state_(std::make_unique<State>()) {
+    state_->owner = owner;
 }
 
 BlockingWait::~BlockingWait() {
     if (current == state_.get()) current = nullptr;
-    state_->stopWatching();
+    state_->letGo();
 }
 
-void BlockingWait::finishWhenWritable(int fd) {
-    state_->watchFor(fd, watch::WRITE, this);
-}
-
-void BlockingWait::finishWhenReadable(int fd) {
-    state_->watchFor(fd, watch::READ, this);
+void BlockingWait::whenEnded(std::function<void()> ended) {
+    state_->ended = std::move(ended);
 }
 
 void BlockingWait::finish() {
@@ -92,7 +81,7 @@ bool BlockingWait::run() {
         state_->running = false;
     }
     if (current == state_.get()) current = nullptr;
-    state_->stopWatching();
+    state_->letGo();
     return state_->finished;
 }
 
