@@ -6,12 +6,11 @@
 #include <cstdlib>
 
 #include "platform/dialogs/dialog_template.h"
-#include "resources/resources.h"
 
 int main(int argc, char* argv[]) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication application(argc, argv);
-    UseProgramResources(wendleResources);
+    UseProgramResources(programResources);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -11,7 +11,6 @@
 #include "platform/dialogs/testing.h"
 #include "platform/windows/window_system.h"
 #include "program_dialog.h"
-#include "resources/resources.h"
 #include "server_process.h"
 
 namespace {
@@ -55,7 +54,7 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     QApplication application(argc, argv);
-    UseProgramResources(wendleResources);
+    UseProgramResources(programResources);
     const int milliseconds = bench::IntArgument(argc, argv, "--seconds", 5) * 1000;
 
     // Not started: the benchmark's own tick is the first, and its open hangs.

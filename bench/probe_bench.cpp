@@ -15,7 +15,6 @@
 #include "platform/dialogs/dialog_template.h"
 #include "program_dialog.h"
 #include "qt_client.h"
-#include "resources/resources.h"
 #include "server_process.h"
 
 namespace {
@@ -76,7 +75,7 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     QApplication application(argc, argv);
-    UseProgramResources(wendleResources);
+    UseProgramResources(programResources);
     const int probes = bench::IntArgument(argc, argv, "--probes", 1000);
     const std::string only = bench::TextArgument(argc, argv, "--client", "");
 

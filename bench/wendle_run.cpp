@@ -6,7 +6,6 @@
 #include "platform/dialogs/dialog_template.h"
 #include "platform/system/entry.h"
 #include "program_dialog.h"
-#include "resources/resources.h"
 #include "server_process.h"
 
 int main(int argc, char* argv[]) {
@@ -14,7 +13,7 @@ int main(int argc, char* argv[]) {
     bench::NeverSetClock();
     QApplication application(argc, argv);
     QApplication::setApplicationName("Wendle16");
-    UseProgramResources(wendleResources);
+    UseProgramResources(programResources);
     bench::ArrangeChildReport(
         argc, argv,
         [] { bench::StartProgramCycle(bench::TimeServiceButton(), bench::Cycle::Timer); },

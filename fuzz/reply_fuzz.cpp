@@ -23,7 +23,6 @@
 #include "probes/dialog_state.h"
 #include "probes/probe_connection.h"
 #include "resources/control_ids.h"
-#include "resources/resources.h"
 #include "support/stub_sockets.h"
 
 namespace {
@@ -82,7 +81,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     std::atexit([] { std::filesystem::remove_all(directory); });
     platform::testing::SetProfileDirectory(directory);
     platform::testing::SetClockRecorder([](std::int64_t) { return 0; });
-    UseProgramResources(wendleResources);
+    UseProgramResources(programResources);
     WSAStartup(0x0101, &wsaData);
     dialog = platform::testing::CreateDialogFromResource("Torvin", Torvin);
     if (dialog == 0) std::abort();

@@ -87,19 +87,5 @@ static_assert(torvin.style == 0x90CA0040);
 
 }  // namespace
 
-// The strings live beside the faces they name.
-extern const StringResource stringResources[];
-extern const std::size_t stringResourceCount;
-
-namespace {
-
-constexpr NamedDialogTemplate dialogResources[] = {{"Torvin", &torvin}};
-
-}  // namespace
-
-const ProgramResources wendleResources = {
-    .dialogs = dialogResources,
-    .dialogCount = std::size(dialogResources),
-    .strings = stringResources,
-    .stringCount = stringResourceCount,
-};
+extern const NamedDialogTemplate dialogResources[] = {{"Torvin", &torvin}};
+extern const std::size_t dialogResourceCount = std::size(dialogResources);

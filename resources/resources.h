@@ -1,7 +1,11 @@
-// The program's resources as data: its dialog templates and its strings. The process entry
-// hands them to the dialog manager.
+// What the resources' files give the program's table (table.cpp).
 #pragma once
+
+#include <cstddef>
 
 #include "platform/dialogs/dialog_template.h"
 
-extern const ProgramResources wendleResources;
+extern const NamedDialogTemplate dialogResources[];
+extern const std::size_t dialogResourceCount;
+extern const StringResource stringResources[];
+extern const std::size_t stringResourceCount;

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include "platform/dialogs/dialog_template.h"
 #include "platform/dialogs/face_fitting.h"
 #include "platform/dialogs/pack_look.h"
 #include "platform/windows/text_display.h"
@@ -20,7 +21,8 @@ constexpr int pressedFace = 3000;
 constexpr int focusedFace = 5000;
 
 QPixmap LoadFace(int number) {
-    return QPixmap(QStringLiteral(":/resources/%1.xpm").arg(number));
+    const char* path = FindBitmapResource(number);
+    return path != nullptr ? QPixmap(QString::fromUtf8(path)) : QPixmap();
 }
 
 // The up face washed out: every colour turned to its gray and drawn halfway to the face's

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 
+#include "platform/windows/icons.h"
 #include "platform/windows/win_types.h"
 
 struct DialogItemTemplate {
@@ -26,9 +27,9 @@ struct DialogTemplate {
     std::size_t itemCount;
 };
 
-// The program's resources, handed to the dialog manager once by the process entry: its
-// dialog templates by name, and its strings by id (the words of the bitmap buttons' faces are
-// the strings with the numbers of their bitmaps: 1200 "Help", 1201 "Go", ...).
+// The program's resources: its dialog templates by name, its strings by id (the words of the
+// bitmap buttons' faces are the strings with the numbers of their bitmaps: 1200 "Help",
+// 1201 "Go", ...), its bitmaps by number, its icons by name and its help files by name.
 struct NamedDialogTemplate {
     const char* name;
     const DialogTemplate* dialogTemplate;
@@ -39,16 +40,42 @@ struct StringResource {
     const char* text;
 };
 
+struct BitmapResource {
+    int id;
+    const char* path;  // where the image's data lives
+};
+
+struct HelpResource {
+    const char* file;   // the name WinHelp is given
+    const char* path;   // where the page lives
+    const char* title;  // the help window's caption
+};
+
 struct ProgramResources {
     const NamedDialogTemplate* dialogs;
     std::size_t dialogCount;
     const StringResource* strings;
     std::size_t stringCount;
+    const BitmapResource* bitmaps;
+    std::size_t bitmapCount;
+    const ImageResource* icons;
+    std::size_t iconCount;
+    const HelpResource* helpFiles;
+    std::size_t helpFileCount;
 };
 
+// The program's own table, which its resources define and its entry hands over: the platform
+// declares it, the program's resources give it, and the linker brings the two together.
+extern const ProgramResources programResources;
+
+// Hands a table to the dialog manager (and its icons to the window system).
 void UseProgramResources(const ProgramResources& resources);
 
 // The dialog template of that name, matched without regard to case, or null.
 const DialogTemplate* FindDialogResource(const char* name);
 // The string resource of that id, or null.
 const char* FindStringResource(int id);
+// Where the bitmap of that number lives, or null.
+const char* FindBitmapResource(int id);
+// The help file of that name, matched without regard to case, or null.
+const HelpResource* FindHelpResource(const char* file);

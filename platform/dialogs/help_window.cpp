@@ -4,11 +4,10 @@
 #include <memory>
 
 #include "platform/dialogs/dialog_calls.h"
+#include "platform/dialogs/dialog_template.h"
 #include "platform/dialogs/testing.h"
 
 namespace {
-
-const QUrl helpPage(QStringLiteral("qrc:/resources/wendle.html"));
 
 struct HelpState {
     std::unique_ptr<QTextBrowser> window;
@@ -21,31 +20,34 @@ HelpState& help() {
     return state;
 }
 
-void OpenHelpIndex() {
+// The help file's page, from the program's resources; false when it has none.
+bool OpenHelpIndex(const char* file) {
+    const HelpResource* page = FindHelpResource(file);
+    if (page == nullptr) return false;
     auto& window = help().window;
     if (!window) {
         window = std::make_unique<QTextBrowser>();
-        window->setWindowTitle(QStringLiteral("Wendle16 Help"));
         window->setOpenExternalLinks(false);
         window->resize(520, 480);
     }
-    window->setSource(helpPage);
+    window->setWindowTitle(QString::fromUtf8(page->title));
+    window->setSource(QUrl(QStringLiteral("qrc") + QString::fromUtf8(page->path)));
     window->home();
     window->moveCursor(QTextCursor::Start);
     window->show();
     window->raise();
+    return true;
 }
 
 }  // namespace
 
-BOOL WinHelp(HWND, const char*, UINT command, DWORD) {
+BOOL WinHelp(HWND, const char* file, UINT command, DWORD) {
     HelpState& state = help();
     ++state.calls;
     state.lastCommand = command;
     switch (command) {
         case HELP_INDEX:
-            OpenHelpIndex();
-            return TRUE;
+            return OpenHelpIndex(file) ? TRUE : FALSE;
         case HELP_QUIT:
             state.window.reset();
             return TRUE;

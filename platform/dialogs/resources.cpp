@@ -1,30 +1,47 @@
-// The program's resources as the dialog manager finds them: by name for templates, by id for
-// strings, in the table the process entry handed over.
+// The program's resources as the dialog manager finds them: by name for templates and help
+// files, by id for strings and bitmaps, in the table the process entry handed over.
 #include "platform/dialogs/dialog_template.h"
+#include "platform/windows/icons.h"
 #include "platform/windows/strings.h"
 
 namespace {
 
-ProgramResources programResources{};
+ProgramResources inUse{};
 
 }  // namespace
 
 void UseProgramResources(const ProgramResources& resources) {
-    programResources = resources;
+    inUse = resources;
+    platform::UseIconResources(resources.icons, resources.iconCount);
 }
 
 const DialogTemplate* FindDialogResource(const char* name) {
     if (name == nullptr) return nullptr;
-    for (std::size_t i = 0; i < programResources.dialogCount; ++i) {
-        const NamedDialogTemplate& named = programResources.dialogs[i];
+    for (std::size_t i = 0; i < inUse.dialogCount; ++i) {
+        const NamedDialogTemplate& named = inUse.dialogs[i];
         if (lstrcmpi(name, named.name) == 0) return named.dialogTemplate;
     }
     return nullptr;
 }
 
 const char* FindStringResource(int id) {
-    for (std::size_t i = 0; i < programResources.stringCount; ++i) {
-        if (programResources.strings[i].id == id) return programResources.strings[i].text;
+    for (std::size_t i = 0; i < inUse.stringCount; ++i) {
+        if (inUse.strings[i].id == id) return inUse.strings[i].text;
+    }
+    return nullptr;
+}
+
+const char* FindBitmapResource(int id) {
+    for (std::size_t i = 0; i < inUse.bitmapCount; ++i) {
+        if (inUse.bitmaps[i].id == id) return inUse.bitmaps[i].path;
+    }
+    return nullptr;
+}
+
+const HelpResource* FindHelpResource(const char* file) {
+    if (file == nullptr) return nullptr;
+    for (std::size_t i = 0; i < inUse.helpFileCount; ++i) {
+        if (lstrcmpi(file, inUse.helpFiles[i].file) == 0) return &inUse.helpFiles[i];
     }
     return nullptr;
 }

@@ -5,7 +5,6 @@
 #include "platform/system/command_line.h"
 #include "platform/system/ending_requests.h"
 #include "platform/system/entry.h"
-#include "resources/resources.h"
 
 int main(int argc, char* argv[]) {
     if (const auto answered = AnswerInformationOptions(argc, argv)) return *answered;
@@ -13,7 +12,7 @@ int main(int argc, char* argv[]) {
     if (const auto refused = RefuseLeftoverArguments(argc, argv)) return *refused;
     QApplication::setApplicationName("Wendle16");
     QApplication::setDesktopFileName("io.github.wendle16.Wendle16");
-    UseProgramResources(wendleResources);
+    UseProgramResources(programResources);
     const platform::EndingRequests endingRequests;
     char commandLine[] = "";
     constexpr HINSTANCE programInstance = 1;

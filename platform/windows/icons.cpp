@@ -1,5 +1,5 @@
-// Icons are XPM resources named after the icon in lower case; the program icon is also the
-// icon of every window the program shows.
+// Icons come from the program's resources by name; the program icon is also the icon of every
+// window the program shows.
 #include "platform/windows/icons.h"
 
 #include <QApplication>
@@ -17,7 +17,31 @@ HandleTable<QPixmap>& icons() {
     return table;
 }
 
+struct IconResources {
+    const ImageResource* icons = nullptr;
+    std::size_t count = 0;
+};
+
+IconResources& iconResources() {
+    static IconResources resources;
+    return resources;
+}
+
+const char* FindIconPath(const char* name) {
+    const IconResources& resources = iconResources();
+    for (std::size_t i = 0; i < resources.count; ++i) {
+        if (QString::fromLatin1(resources.icons[i].name)
+                .compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return resources.icons[i].path;
+    }
+    return nullptr;
+}
+
 }  // namespace
+
+void UseIconResources(const ImageResource* icons, std::size_t count) {
+    iconResources() = {icons, count};
+}
 
 const QPixmap* FindIconImage(HICON icon) {
     return icons().find(icon);
@@ -27,9 +51,9 @@ const QPixmap* FindIconImage(HICON icon) {
 
 HICON LoadIcon(HINSTANCE, const char* name) {
     if (name == nullptr || *name == '\0') return 0;
-    const QString path =
-        QStringLiteral(":/resources/%1.xpm").arg(QString::fromLatin1(name).toLower());
-    QPixmap image(path);
+    const char* path = platform::FindIconPath(name);
+    if (path == nullptr) return 0;
+    QPixmap image(QString::fromUtf8(path));
     if (image.isNull()) return 0;
     QApplication::setWindowIcon(QIcon(image));
     return platform::icons().add(std::move(image));

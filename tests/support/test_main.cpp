@@ -6,13 +6,12 @@
 #include <cstdlib>
 
 #include "platform/dialogs/dialog_template.h"
-#include "resources/resources.h"
 
 int main(int argc, char* argv[]) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     setenv("WENDLE_ARTEFACTS", WENDLE_ARTEFACTS_DIR, 0);
     ::testing::InitGoogleTest(&argc, argv);
     QApplication application(argc, argv);
-    UseProgramResources(wendleResources);
+    UseProgramResources(programResources);
     return RUN_ALL_TESTS();
 }
