@@ -114,8 +114,9 @@ INSTANTIATE_TEST_SUITE_P(
 struct ExitCase {
     const char* name;
     int selected;
-    const char* savedService;  // what "Service" holds afterwards
-    bool byClose;              // the window's Close command rather than Exit
+    const char* savedService;                // what "Service" holds afterwards
+    bool byClose;                            // the window's Close command rather than Exit
+    const char* earlierService = "DayTime";  // what the file held before
 };
 
 void PrintTo(const ExitCase& row, std::ostream* out) {
@@ -125,7 +126,7 @@ void PrintTo(const ExitCase& row, std::ostream* out) {
 class ExitSaving : public TorvinTest, public ::testing::WithParamInterface<ExitCase> {};
 
 TEST_P(ExitSaving, SavesEverySettingAndTheServiceOfTheThreeShownButtons) {
-    WriteSettings("[Default]\nService=DayTime\n");
+    WriteSettings(std::string("[Default]\nService=") + GetParam().earlierService + "\n");
     Open();
     Select(GetParam().selected);
     SetText(IDC_RATE, "2.5");
@@ -153,7 +154,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ExitCase{"CloseSavesTime", IDC_TIME, "Time", true},
                       ExitCase{"CloseSavesTovo", IDC_TOVO, "Tovo", true},
                       ExitCase{"QuoteKeepsTheEarlierService", IDC_QUOTE, "DayTime", false},
-                      ExitCase{"FingerKeepsTheEarlierService", IDC_FINGER, "DayTime", true}),
+                      ExitCase{"FingerKeepsTheEarlierService", IDC_FINGER, "DayTime", true},
+                      ExitCase{"ExitSavesDayTime", IDC_DAYTIME, "DayTime", false, "Time"},
+                      ExitCase{"CloseSavesDayTime", IDC_DAYTIME, "DayTime", true, "Tovo"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
