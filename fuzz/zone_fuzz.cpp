@@ -39,7 +39,8 @@ void CheckInRange(const LocalTime& time) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t length) {
     FuzzedDataProvider data(bytes, length);
     // Every moment a reply can stand for, and far beyond.
-    const auto t = data.ConsumeIntegralInRange<std::int64_t>(-(std::int64_t{1} << 34), std::int64_t{1} << 34);
+    const auto t =
+        data.ConsumeIntegralInRange<std::int64_t>(-(std::int64_t{1} << 34), std::int64_t{1} << 34);
     const int size = data.ConsumeIntegralInRange<int>(1, DATE_TEXT_SIZE);
     const std::string typed = data.ConsumeRemainingBytesAsString();
 

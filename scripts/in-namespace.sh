@@ -25,6 +25,7 @@ ready=$(mktemp -u "${TMPDIR:-/tmp}/wendle-ns.XXXXXX")
 up="$ready.up"
 mkfifo "$ready"
 trap 'rm -f "$ready" "$up"' EXIT
+# shellcheck disable=SC2016 # expanded by the inner shell
 unshare --user --net sh -c \
     'read go < "$0" && [ "$go" = go ] && ip link set lo up 2>/dev/null && : > "$1" && shift &&
      exec "$@"' "$ready" "$up" "$@" &

@@ -9,6 +9,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build=${WENDLE_BUILD:-$top/build}
 "$top/scripts/build.sh" wendle16
 "$top/scripts/deps.sh" dbus-daemon dbus-bin
+# shellcheck disable=SC2016 # expanded by the inner shell
 exec "$top/scripts/in-namespace.sh" sh -c '
     if [ -x /usr/sbin/inetd ]; then
         /usr/sbin/inetd -d "$0/scripts/classic-services.conf" >/dev/null 2>&1 &

@@ -9,6 +9,7 @@ out=${1:-$build/artefacts/screen.png}
 wait=${2:-3}
 "$top/scripts/deps.sh" xvfb xauth imagemagick x11-apps dbus-daemon dbus-bin >/dev/null
 mkdir -p "$(dirname "$out")"
+# shellcheck disable=SC2016 # expanded by the inner shell
 exec "$top/scripts/in-namespace.sh" xvfb-run -a -s "-screen 0 800x600x24" \
     "$top/scripts/private-buses.sh" sh -c '
     XDG_CONFIG_HOME=$(mktemp -d) "$0/wendle16" &

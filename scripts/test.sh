@@ -16,6 +16,7 @@ if [ -n "$WENDLE_SANITIZE" ]; then
     export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ASAN_OPTIONS=detect_leaks=0
 fi
 "$top/scripts/build.sh"
+# shellcheck disable=SC2046 # one package a word
 "$top/scripts/deps.sh" $(cat "$top/scripts/test-packages.txt")
 cd "$build"
 export QT_QPA_PLATFORM=offscreen

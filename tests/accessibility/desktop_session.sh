@@ -23,6 +23,7 @@ test=$2
 artefacts=${3:-.}
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/wendle-desktop.XXXXXX")
 server=""
+# shellcheck disable=SC2317 # called by the trap below
 finish() {
     # The X server removes its lock and socket only when asked to end; the namespace takes
     # whatever is left.

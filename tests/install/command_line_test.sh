@@ -2,6 +2,7 @@
 # The command line of the process: --help and --version answer on standard output with 0,
 # anything unknown gets one line on standard error and status 2, Qt's own options still work.
 # command_line_test.sh PROGRAM VERSION
+# shellcheck source=tests/install/common.sh
 . "$(dirname "$0")/common.sh"
 program=$1 version=$2
 

@@ -1,3 +1,4 @@
+# shellcheck shell=sh
 # Shared by the install tests: a scratch folder removed at exit, and the environment every run
 # of the program gets. No run may reach the machine's session or system bus, or its settings.
 set -eu

@@ -2,6 +2,7 @@
 # `cmake --install` into a scratch prefix: the program, its desktop entry and AppStream page
 # (each passing its validator), the icon at every theme size, the manual page and the help.
 # install_test.sh BUILD-FOLDER SOURCE-FOLDER APP-ID VERSION
+# shellcheck source=tests/install/common.sh
 . "$(dirname "$0")/common.sh"
 build=$1 source=$2 id=$3 version=$4
 prefix=$scratch/prefix
@@ -40,6 +41,7 @@ done
 # The screenshot it names is the one kept in the source, at the size it gives.
 image=$(sed -n 's|.*<image type="source" width="\([0-9]*\)" height="\([0-9]*\)">.*/\(desktop/screenshots/[^<]*\)</image>.*|\1 x \2 \3|p' "$metainfo")
 [ -n "$image" ] || fail "metainfo names no screenshot image from desktop/screenshots/"
+# shellcheck disable=SC2086 # the width, "x", the height and the path, one a word
 set -- $image
 [ -f "$source/$4" ] || fail "screenshot $4 is not in the source"
 file -b "$source/$4" | grep -q "^PNG image data, $1 x $3," || fail "screenshot $4 is not $1 x $3"

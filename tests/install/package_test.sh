@@ -2,6 +2,7 @@
 # `cpack -G DEB`: the package's fields, its dependencies worked out from the binary, lintian
 # finding no error, and the unpacked program answering --version and opening its window.
 # package_test.sh BUILD-FOLDER VERSION
+# shellcheck source=tests/install/common.sh
 . "$(dirname "$0")/common.sh"
 build=$1 version=$2
 
