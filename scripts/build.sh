@@ -10,10 +10,10 @@ if [ -n "$WENDLE_SANITIZE" ]; then
     build=${WENDLE_BUILD:-$top/build-asan}
     checks="-fsanitize=address,undefined -fno-omit-frame-pointer"
     cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="$checks" \
-        -DCMAKE_EXE_LINKER_FLAGS="$checks" >/dev/null
+        -DCMAKE_EXE_LINKER_FLAGS="$checks" -DWENDLE_WERROR=ON >/dev/null
 else
     build=${WENDLE_BUILD:-$top/build}
-    cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWENDLE_WERROR=ON >/dev/null
 fi
 targets=""
 for target in "$@"; do targets="$targets --target $target"; done

@@ -11,7 +11,7 @@ build=${WENDLE_FUZZ_BUILD:-$top/build-fuzz}
 seconds=${WENDLE_FUZZ_SECONDS:-60}
 checks="-fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=all -fno-omit-frame-pointer"
 cmake -S "$top" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DWENDLE_FUZZ=ON -DBUILD_TESTING=OFF -DCMAKE_CXX_FLAGS="$checks" \
+    -DWENDLE_FUZZ=ON -DWENDLE_WERROR=ON -DBUILD_TESTING=OFF -DCMAKE_CXX_FLAGS="$checks" \
     -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
 cmake --build "$build" -j"$(nproc)" --target fuzzers
 
