@@ -4,10 +4,10 @@
 
 #include <cstring>
 
-#include "platform/windows/blocking_wait.h"
 #include "platform/sockets/socket_calls.h"
 #include "platform/sockets/socket_watch.h"
 #include "platform/sockets/testing.h"
+#include "platform/windows/blocking_wait.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 
 #include "platform/sockets/net_posix.h"
 #include "platform/sockets/resolver.h"
-#include "platform/windows/blocking_wait.h"
 #include "platform/sockets/socket_calls.h"
 #include "platform/sockets/socket_errors.h"
 #include "platform/sockets/testing.h"
 #include "platform/sockets/winsock.h"
+#include "platform/windows/blocking_wait.h"
 
 using platform::sockets::Fail;
 
