@@ -84,10 +84,12 @@ class DaytimeServer:
 
 
 class Program:
-    """The program with the settings given, until the block ends."""
+    """The program with the settings given, until the block ends; environment adds to or
+    replaces variables of the test's own environment for it."""
 
-    def __init__(self, settings=None):
+    def __init__(self, settings=None, environment=None):
         self.settings = settings or {}
+        self.environment = dict(os.environ, **(environment or {}))
 
     def __enter__(self):
         if os.path.exists(SETTINGS):
@@ -97,7 +99,7 @@ class Program:
                 file.write("[Default]\n")
                 for key, value in self.settings.items():
                     file.write(f"{key}={value}\n")
-        self.process = subprocess.Popen([PROGRAM])
+        self.process = subprocess.Popen([PROGRAM], env=self.environment)
         self.dialog = wait_until(self._find_dialog, what="the dialog on the accessibility bus")
         return self
 
@@ -126,6 +128,17 @@ class Program:
                 return control
         raise AssertionError(f"no {pyatspi.Role(role)} named {name!r}")
 
+    def labelled(self, caption, role=pyatspi.ROLE_LABEL):
+        """The one control that the label (or group box, by role) of that caption labels."""
+        targets = relation_targets(self.find(role, caption), pyatspi.RELATION_LABEL_FOR)
+        if len(targets) != 1:
+            raise AssertionError(f"{caption!r} labels {len(targets)} objects")
+        return targets[0]
+
+    def press(self, button):
+        """The push button's action, as a reader's user presses it."""
+        self.find(pyatspi.ROLE_PUSH_BUTTON, button).queryAction().doAction(0)
+
     def focused(self):
         for control in self.controls():
             if control.getState().contains(pyatspi.STATE_FOCUSED):
@@ -137,6 +150,11 @@ def saved_settings():
     """The keys and values of the settings file, as the program left it."""
     with open(SETTINGS) as file:
         return dict(line.strip().split("=", 1) for line in file if "=" in line)
+
+
+def text_of(accessible):
+    text = accessible.queryText()
+    return text.getText(0, text.characterCount)
 
 
 def showing(accessible):

@@ -1,8 +1,16 @@
 // A stand-in for the desktop's time service on a private bus of a test's own: it answers
 // SetTime as the test tells it and writes one line per call to a record file.
 //   timedate_standin BUS_ADDRESS BEHAVIOUR RECORD_FILE
-// BEHAVIOUR: set (success), ntp (refused while NTP runs), auth (polkit refuses), silent (no
-// answer at all), slow (success after half a second). Prints "ready" once it owns its name.
+// BEHAVIOUR:
+//   set     success at once
+//   ntp     refused while automatic synchronisation is on
+//   auth    refused because polkit could not ask (the caller allowed no asking)
+//   polkit  refused because polkit said no (the user cancelled or failed to authenticate)
+//   silent  no answer at all
+//   slow    success after half a second
+//   late    success after 3 seconds
+//   leave   no answer: the service leaves the bus a moment after the call came
+// Prints "ready" once it owns its name.
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -10,12 +18,16 @@
 #include <QFile>
 #include <QTimer>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
 constexpr const char* SERVICE = "org.freedesktop.timedate1";
 constexpr const char* PATH = "/org/freedesktop/timedate1";
 constexpr int SLOW_MILLISECONDS = 500;
+constexpr int LATE_MILLISECONDS = 3000;
+// Long enough that the caller is surely waiting when the service goes.
+constexpr int LEAVE_MILLISECONDS = 1500;
 
 class TimeService : public QDBusVirtualObject {
    public:
@@ -42,9 +54,20 @@ class TimeService : public QDBusVirtualObject {
             connection.send(message.createErrorReply(
                 QStringLiteral("org.freedesktop.DBus.Error.InteractiveAuthorizationRequired"),
                 QStringLiteral("Interactive authentication required.")));
-        } else if (behaviour_ == QLatin1String("slow")) {
-            QTimer::singleShot(SLOW_MILLISECONDS,
+        } else if (behaviour_ == QLatin1String("polkit")) {
+            // How timedated passes on polkit's "not authorized".
+            connection.send(
+                message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.AccessDenied"),
+                                         QStringLiteral("Access denied")));
+        } else if (behaviour_ == QLatin1String("slow") || behaviour_ == QLatin1String("late")) {
+            const int delay =
+                behaviour_ == QLatin1String("slow") ? SLOW_MILLISECONDS : LATE_MILLISECONDS;
+            QTimer::singleShot(delay,
                                [message, connection] { connection.send(message.createReply()); });
+        } else if (behaviour_ == QLatin1String("leave")) {
+            // Gone at once, as a crashed service is: no reply, no goodbye; the bus tells the
+            // caller.
+            QTimer::singleShot(LEAVE_MILLISECONDS, [] { std::_Exit(0); });
         }
         // silent: the call is never answered.
         return true;

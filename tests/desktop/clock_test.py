@@ -1,0 +1,437 @@
+# The clock set from a Time reply, as a user meets it: the real program on a desktop of its own
+# against real Time servers on 127.0.0.1:37 (inetd's own, and small ones of the test's), with a
+# stand-in for the desktop's time service on a system bus of the test's own. The program runs
+# in a namespace that may not set this machine's clock, so it always goes to the service; and
+# its system bus is the test's, so no call can reach the machine's own service.
+#
+# A reader reads the result line's line break as "\n".
+import collections
+import contextlib
+import datetime
+import os
+import socket
+import struct
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "accessibility"))
+import desktop  # noqa: E402
+import pyatspi  # noqa: E402
+
+STANDIN = os.environ["WENDLE_TIMEDATE_STANDIN"]
+INETD = "/usr/sbin/inetd"
+SECONDS_1900_TO_1970 = 2208988800
+# The bus answers a call that nobody answers with its NoReply after this long: longer than the
+# late service takes, far shorter than the program's own limit.
+BUS_REPLY_MILLISECONDS = 5000
+# How far the moment the service is asked to set may lie from the reply's own.
+MOMENT_SLACK_SECONDS = 3
+END_SECONDS = 1.0  # Exit ends the program within this, whatever the service does
+ANSWER_SECONDS = 15  # the slowest answer, the bus's NoReply, comes well within this
+
+JULY_1996 = 836222400  # 1 July 1996 12:00:00 UTC
+JUNE_2040 = 2222164800  # 1 June 2040 12:00:00 UTC, past the 32-bit count's wrap in 2036
+DATE_1996 = "Time from 127.0.0.1: Mon Jul 01 05:00:00 1996 PDT"
+DATE_2040 = "Time from 127.0.0.1: Fri Jun 01 05:00:00 2040 PDT"
+SETTING = "\nSetting the clock.."
+NOT_CAME = "Time from 127.0.0.1 didn't come in.."
+
+SETTINGS = {"Host": "127.0.0.1", "Service": "Time", "TZ": "PST8PDT", "Interval": "60",
+            "GoMin": "99", "User": "someone"}
+
+
+def reply_of(moment):
+    """The 4 bytes an RFC 868 server sends for a moment (seconds since 1970 UTC)."""
+    return struct.pack("!I", (moment + SECONDS_1900_TO_1970) % 2**32)
+
+
+def seconds_of(clock_text):
+    """Seconds of a Time on Line text, "00:01:05"."""
+    hours, minutes, seconds = (int(part) for part in clock_text.split(":"))
+    return hours * 3600 + minutes * 60 + seconds
+
+
+class SystemBus:
+    """A dbus-daemon playing the system bus with a configuration of the test's own: anyone may
+    own and call anything, and a call left unanswered gets the bus's NoReply soon."""
+
+    CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-BUS Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <listen>unix:path={socket}</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow user="*"/>
+    <allow own="*"/>
+    <allow send_destination="*"/>
+    <allow receive_sender="*"/>
+  </policy>
+  <limit name="reply_timeout">{timeout}</limit>
+</busconfig>
+"""
+
+    def __enter__(self):
+        self.folder = tempfile.TemporaryDirectory(prefix="wendle-bus.")
+        config = os.path.join(self.folder.name, "bus.conf")
+        with open(config, "w") as file:
+            file.write(self.CONFIG.format(socket=os.path.join(self.folder.name, "socket"),
+                                          timeout=BUS_REPLY_MILLISECONDS))
+        self.log = os.path.join(self.folder.name, "bus.log")
+        with open(self.log, "w") as log:
+            self.process = subprocess.Popen(
+                ["dbus-daemon", "--nofork", "--nopidfile", "--print-address",
+                 "--config-file=" + config], stdout=subprocess.PIPE, stderr=log, text=True)
+        self.address = self.process.stdout.readline().strip()
+        if not self.address.startswith("unix:"):
+            self.__exit__()
+            with open(self.log) as log:
+                raise AssertionError("the system bus did not start: " + log.read())
+        return self
+
+    def __exit__(self, *exc):
+        desktop.stop(self.process)
+        self.process.stdout.close()
+        self.folder.cleanup()
+
+
+Call = collections.namedtuple("Call", "signature microseconds relative interactive asking")
+
+
+class TimeService:
+    """The stand-in time service on the bus, answering as the behaviour says (see
+    timedate_standin), and the SetTime calls it has had."""
+
+    def __init__(self, bus, behaviour):
+        self.bus = bus
+        self.behaviour = behaviour
+        self.record = os.path.join(bus.folder.name, "calls." + behaviour)
+
+    def __enter__(self):
+        self.process = subprocess.Popen([STANDIN, self.bus.address, self.behaviour, self.record],
+                                        stdout=subprocess.PIPE, text=True)
+        if self.process.stdout.readline().strip() != "ready":
+            self.__exit__()
+            raise AssertionError(f"the stand-in service ({self.behaviour}) did not start")
+        return self
+
+    def __exit__(self, *exc):
+        desktop.stop(self.process)
+        self.process.stdout.close()
+
+    def calls(self):
+        if not os.path.exists(self.record):
+            return []
+        with open(self.record) as file:
+            rows = [line.split() for line in file if line.strip()]
+        return [Call(row[0], int(row[1]), row[2], row[3], row[4]) for row in rows]
+
+
+class TimeServer:
+    """127.0.0.1:37 as an RFC 868 server of the test's own: to each connection it sends its
+    reply in the pieces given, with a pause between them, and closes."""
+
+    def __init__(self, pieces, pause=0.3):
+        self.pieces = pieces
+        self.pause = pause
+
+    def __enter__(self):
+        self.listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        self.listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        self.listener.bind(("127.0.0.1", 37))
+        self.listener.listen(4)
+        threading.Thread(target=self._serve, daemon=True).start()
+        return self
+
+    def _serve(self):
+        while True:
+            try:
+                peer, _ = self.listener.accept()
+            except OSError:
+                return
+            with peer:
+                # Each piece a segment of its own.
+                peer.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+                for number, piece in enumerate(self.pieces):
+                    if number > 0:
+                        time.sleep(self.pause)
+                    try:
+                        peer.sendall(piece)
+                    except OSError:
+                        break
+
+    def __exit__(self, *exc):
+        # Wakes the accepting thread, so that the port is free again at once.
+        self.listener.shutdown(socket.SHUT_RDWR)
+        self.listener.close()
+
+
+class Inetd:
+    """Debian's inetd with only its own built-in time service, on 127.0.0.1:37. inetd writes
+    its pid file into /run, so it runs with a scratch folder of its own mounted there."""
+
+    def __enter__(self):
+        if not os.access(INETD, os.X_OK):
+            raise AssertionError("inetd is not installed (Debian package openbsd-inetd)")
+        self.folder = tempfile.TemporaryDirectory(prefix="wendle-inetd.")
+        config = os.path.join(self.folder.name, "inetd.conf")
+        with open(config, "w") as file:
+            file.write("127.0.0.1:time stream tcp nowait root internal\n")
+        run = os.path.join(self.folder.name, "run")
+        os.mkdir(run)
+        self.process = subprocess.Popen(
+            ["unshare", "--mount", "sh", "-c", 'mount --bind "$0" /run && exec "$@"', run,
+             INETD, "-d", config], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        desktop.wait_until(self._listening, what="inetd's time on 127.0.0.1:37")
+        return self
+
+    def _listening(self):
+        if self.process.poll() is not None:
+            raise AssertionError(f"inetd ended with {self.process.returncode}")
+        with open("/proc/net/tcp") as table:
+            rows = [line.split() for line in table][1:]
+        return any(row[1] == "0100007F:0025" and row[3] == "0A" for row in rows)
+
+    def __exit__(self, *exc):
+        desktop.stop(self.process)
+        self.folder.cleanup()
+
+
+class Dialog:
+    """The running program's dialog as a reader meets it: what it hears of the result line,
+    the counts and Time on Line, in the order told, and what they show now."""
+
+    WATCHED = {"line": ("Results", pyatspi.ROLE_PANEL), "sent": ("Sent", pyatspi.ROLE_LABEL),
+               "received": ("Received", pyatspi.ROLE_LABEL),
+               "clock": ("Time on Line", pyatspi.ROLE_LABEL)}
+
+    def __init__(self, program):
+        self.controls = {name: program.labelled(caption, role)
+                         for name, (caption, role) in self.WATCHED.items()}
+        self.told = []  # (name, text) of every change heard, in order
+        pyatspi.Registry.registerEventListener(self._hear, "object:text-changed:insert")
+
+    def close(self):
+        pyatspi.Registry.deregisterEventListener(self._hear, "object:text-changed:insert")
+
+    def _hear(self, event):
+        for name, control in self.controls.items():
+            if event.source == control:
+                self.told.append((name, str(event.any_data)))
+
+    def heard(self, since=0):
+        """The texts the result line was given, from change number since on, without the
+        "Reading" that each read notice shows while a reply is still coming."""
+        return [text for name, text in self.told[since:] if name == "line" and text != "Reading"]
+
+    def between(self, first, then):
+        """The other changes heard after the line first said one text and before it next said
+        the other."""
+        start = self.told.index(("line", first))
+        end = self.told.index(("line", then), start)
+        return [change for change in self.told[start + 1:end] if change[0] != "line"]
+
+    def shows(self, name):
+        return desktop.text_of(self.controls[name])
+
+    def result(self):
+        return self.shows("line")
+
+    def counts(self):
+        return self.shows("sent"), self.shows("received")
+
+    def seconds(self):
+        return seconds_of(self.shows("clock"))
+
+    def wait_to_hear(self, text, seconds=ANSWER_SECONDS):
+        try:
+            desktop.wait_until(lambda: text in self.heard(), seconds)
+        except AssertionError:
+            raise AssertionError(f"{text!r} never on the result line; heard {self.heard()}")
+
+    def ticks_go_on(self):
+        """Time on Line counts on for two more seconds."""
+        start = self.seconds()
+        desktop.wait_until(lambda: self.seconds() >= start + 2, 4,
+                           what=f"Time on Line to count on from {start}")
+
+
+class ProgramTest(unittest.TestCase):
+    """Each case has a system bus of its own with the stand-in service on it, and the program
+    with that bus for its system bus."""
+
+    def start(self, stack, behaviour, settings=SETTINGS, typed=None):
+        """Starts them all for the case; presses Go once the fields hold what typed says."""
+        bus = stack.enter_context(SystemBus())
+        self.service = stack.enter_context(TimeService(bus, behaviour))
+        self.program = stack.enter_context(desktop.Program(
+            settings, environment={"DBUS_SYSTEM_BUS_ADDRESS": bus.address}))
+        dialog = Dialog(self.program)
+        stack.callback(dialog.close)
+        for caption, text in (typed or {}).items():
+            field = self.program.labelled(caption)
+            field.queryEditableText().setTextContents(text)
+            desktop.wait_until(lambda: desktop.text_of(field) == text,
+                               what=f"{text!r} in the field {caption!r}")
+        self.program.press("Go")
+        return dialog
+
+    def check_calls(self, dialog, moment):
+        """One call per reply the program used, each to set the clock to the reply's moment:
+        absolute, interactive, and polkit allowed to ask the user."""
+        calls = self.service.calls()
+        self.assertEqual(len(calls), int(dialog.counts()[1]), calls)
+        for call in calls:
+            self.assertEqual(call.signature, "xbb")
+            self.assertLessEqual(abs(call.microseconds / 1e6 - moment), MOMENT_SLACK_SECONDS,
+                                 f"{call.microseconds} microseconds for the moment {moment}")
+            self.assertEqual((call.relative, call.interactive, call.asking),
+                             ("false", "true", "may-ask"))
+
+
+# The stand-in's ways of answering: what the line says after the date once the answer is in,
+# and how many seconds Time on Line counts at least while the program waits for it.
+Answer = collections.namedtuple("Answer", "name behaviour added ticks interval")
+ANSWERS = [
+    Answer("sets the clock at once", "set", "", 0, 60),
+    Answer("refuses while automatic synchronisation is on", "ntp",
+           "\nClock not set: Automatic time synchronization is enabled", 0, 60),
+    Answer("refuses as polkit does", "polkit", "\nClock not set: Access denied", 0, 60),
+    # Every tick falls due while it thinks: none may open a second probe.
+    Answer("sets the clock after 3 s", "late", "", 2, 1),
+    Answer("never answers", "silent",
+           "\nClock not set: the time service gave no answer in time", 4, 60),
+    Answer("leaves the bus during the call", "leave",
+           "\nClock not set: the time service left the bus without answering", 1, 60),
+]
+NO_ANSWER = ANSWERS[4].added
+# The stand-ins that keep the program waiting for an answer.
+WAITS = ["late", "silent", "leave"]
+
+
+class ClockThroughTheService(ProgramTest):
+    """A reply from a server that sends its 4 bytes and closes, as every Time server does, and
+    the service's answer to the one call the reply asks."""
+
+    def test_the_line_tells_the_services_own_answer(self):
+        for answer in ANSWERS:
+            with self.subTest(answer.name), contextlib.ExitStack() as stack:
+                stack.enter_context(TimeServer([reply_of(JULY_1996)]))
+                dialog = self.start(stack, answer.behaviour,
+                                    dict(SETTINGS, Interval=answer.interval))
+                asking = DATE_1996 + SETTING
+                dialog.wait_to_hear(asking, 5)
+                self.assertEqual(dialog.counts(), ("1", "1"), "the reply counted, once")
+                final = DATE_1996 + answer.added
+                dialog.wait_to_hear(final)
+                self.assertEqual(dialog.heard()[:2], [asking, final])
+                meanwhile = dialog.between(asking, final)
+                self.assertNotIn("sent", [name for name, _ in meanwhile], "a probe meanwhile")
+                ticks = [text for name, text in meanwhile if name == "clock"]
+                self.assertGreaterEqual(len(ticks), answer.ticks, "Time on Line meanwhile")
+                if answer.interval == 1:
+                    # The cycle goes on once the answer is in.
+                    desktop.wait_until(lambda: dialog.counts()[0] == "2", 3,
+                                       what="the next probe after the answer")
+                else:
+                    dialog.ticks_go_on()
+                    self.assertEqual(dialog.heard(), [asking, final])
+                self.program.press("Stop")
+                # Stopped, and the last answer in: the counts are final.
+                desktop.wait_until(lambda: SETTING not in dialog.result(), ANSWER_SECONDS,
+                                   what="the last answer after Stop")
+                self.check_calls(dialog, JULY_1996)
+
+    def test_exit_while_the_service_thinks_ends_at_once_and_saves(self):
+        for behaviour in WAITS:
+            with self.subTest(behaviour), contextlib.ExitStack() as stack:
+                stack.enter_context(TimeServer([reply_of(JULY_1996)]))
+                dialog = self.start(stack, behaviour)
+                dialog.wait_to_hear(DATE_1996 + SETTING, 5)
+                os.remove(desktop.SETTINGS)  # Go saved them; what is there afterwards Exit saved
+                started = time.monotonic()
+                self.program.press("Exit")
+                try:
+                    code = self.program.process.wait(END_SECONDS)
+                except subprocess.TimeoutExpired:
+                    self.fail(f"still running {END_SECONDS} s after Exit")
+                print(f"{behaviour}: ended {time.monotonic() - started:.3f} s after Exit")
+                self.assertEqual(code, 0)
+                saved = desktop.saved_settings()
+                for key, value in SETTINGS.items():
+                    self.assertEqual(saved.get(key), value, key)
+                self.assertEqual(len(self.service.calls()), 1)
+
+    def test_an_answer_after_stop_is_still_told(self):
+        for behaviour, final in [("late", DATE_1996), ("silent", DATE_1996 + NO_ANSWER)]:
+            with self.subTest(behaviour), contextlib.ExitStack() as stack:
+                stack.enter_context(TimeServer([reply_of(JULY_1996)]))
+                dialog = self.start(stack, behaviour)
+                dialog.wait_to_hear(DATE_1996 + SETTING, 5)
+                stopped = len(dialog.told)
+                self.program.press("Stop")
+                dialog.wait_to_hear(final)
+                desktop.pump(0.3)
+                self.assertEqual(dialog.heard(stopped), [final])
+                self.assertEqual(dialog.counts(), ("1", "1"))
+                self.check_calls(dialog, JULY_1996)
+
+
+# Replies as servers send them, and what the line says of each; moment None where the reply
+# did not come in and the service is not to be asked.
+Reply = collections.namedtuple("Reply", "name pieces final moment")
+REPLIES = [
+    Reply("1 June 2040", [reply_of(JUNE_2040)], DATE_2040, JUNE_2040),
+    Reply("2 + 2 bytes", [reply_of(JULY_1996)[:2], reply_of(JULY_1996)[2:]], DATE_1996,
+          JULY_1996),
+    Reply("1 + 3 bytes", [reply_of(JULY_1996)[:1], reply_of(JULY_1996)[1:]], DATE_1996,
+          JULY_1996),
+    Reply("a close without a byte", [], NOT_CAME, None),
+    Reply("a close after 1 + 2 bytes", [reply_of(JULY_1996)[:1], reply_of(JULY_1996)[1:3]],
+          NOT_CAME, None),
+]
+
+
+class RepliesAsServersSendThem(ProgramTest):
+    def test_each_reply_is_read_whole(self):
+        for reply in REPLIES:
+            with self.subTest(reply.name), contextlib.ExitStack() as stack:
+                stack.enter_context(TimeServer(reply.pieces))
+                # Typed over the saved ones: the fields' texts are what count.
+                dialog = self.start(stack, "set",
+                                    dict(SETTINGS, Host="elsewhere.invalid", TZ="EST5EDT"),
+                                    {"Host Address or Name": "127.0.0.1", "Time Zone": "PST8PDT"})
+                dialog.wait_to_hear(reply.final, 5)
+                dialog.ticks_go_on()
+                if reply.moment is None:
+                    self.assertEqual(dialog.heard(), [reply.final])
+                    self.assertEqual(dialog.counts(), ("1", "0"))
+                    self.assertEqual(self.service.calls(), [])
+                else:
+                    self.assertEqual(dialog.heard(), [reply.final + SETTING, reply.final])
+                    self.assertEqual(dialog.counts(), ("1", "1"))
+                    self.check_calls(dialog, reply.moment)
+
+    def test_inetds_own_time_sets_the_clock_to_now(self):
+        with contextlib.ExitStack() as stack:
+            stack.enter_context(Inetd())
+            asked = time.time()
+            dialog = self.start(stack, "set", dict(SETTINGS, TZ="GMT0"))
+            desktop.wait_until(lambda: len(dialog.heard()) == 2, 5,
+                               what="inetd's reply and the service's answer")
+            asking, line = dialog.heard()
+            self.assertEqual(asking, line + SETTING)
+            prefix = "Time from 127.0.0.1: "
+            self.assertTrue(line.startswith(prefix) and line.endswith(" GMT"), line)
+            shown = datetime.datetime.strptime(line[len(prefix):], "%a %b %d %H:%M:%S %Y GMT")
+            shown = shown.replace(tzinfo=datetime.timezone.utc).timestamp()
+            self.assertLessEqual(abs(shown - asked), MOMENT_SLACK_SECONDS, line)
+            self.assertEqual(dialog.counts(), ("1", "1"))
+            self.check_calls(dialog, asked)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
