@@ -55,15 +55,14 @@ class WindowManager:
         stop(self.process)
 
 
-class DaytimeServer:
-    """Answers each connection to 127.0.0.1:13 with one date line, as RFC 867 says."""
-
-    LINE = b"Sunday, December 20, 2026 06:00:00-UTC\r\n"
+class LoopbackServer:
+    """A server of the test's own on 127.0.0.1 at the class's PORT: it answers each connection
+    in turn with answer(peer), then closes it, until the block ends."""
 
     def __enter__(self):
         self.listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
         self.listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-        self.listener.bind(("127.0.0.1", 13))
+        self.listener.bind(("127.0.0.1", self.PORT))
         self.listener.listen(4)
         threading.Thread(target=self._serve, daemon=True).start()
         return self
@@ -75,12 +74,25 @@ class DaytimeServer:
             except OSError:
                 return
             with peer:
-                peer.sendall(self.LINE)
+                try:
+                    self.answer(peer)
+                except OSError:
+                    pass
 
     def __exit__(self, *exc):
         # Wakes the accepting thread, so that the port is free again at once.
         self.listener.shutdown(socket.SHUT_RDWR)
         self.listener.close()
+
+
+class DaytimeServer(LoopbackServer):
+    """Answers each connection to 127.0.0.1:13 with one date line, as RFC 867 says."""
+
+    PORT = 13
+    LINE = b"Sunday, December 20, 2026 06:00:00-UTC\r\n"
+
+    def answer(self, peer):
+        peer.sendall(self.LINE)
 
 
 class Program:
@@ -135,9 +147,26 @@ class Program:
             raise AssertionError(f"{caption!r} labels {len(targets)} objects")
         return targets[0]
 
+    def put(self, caption, text):
+        """Puts the text into the field that the label of that caption labels, as a reader's
+        user does, and waits until the field holds it."""
+        field = self.labelled(caption)
+        field.queryEditableText().setTextContents(text)
+        wait_until(lambda: text_of(field) == text, what=f"{text!r} in the field {caption!r}")
+
     def press(self, button):
         """The push button's action, as a reader's user presses it."""
         self.find(pyatspi.ROLE_PUSH_BUTTON, button).queryAction().doAction(0)
+
+    def ended(self, started, seconds, request):
+        """The exit code of the program once it has ended after the request to end it, made at
+        started (time.monotonic()); fails if it runs on for more than seconds after that."""
+        try:
+            code = self.process.wait(max(0.0, started + seconds - time.monotonic()))
+        except subprocess.TimeoutExpired:
+            raise AssertionError(f"still running {seconds} s after {request}")
+        print(f"{request}: ended {time.monotonic() - started:.3f} s after the request")
+        return code
 
     def focused(self):
         for control in self.controls():

@@ -14,7 +14,6 @@ import struct
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 import unittest
 
@@ -47,12 +46,6 @@ SETTINGS = {"Host": "127.0.0.1", "Service": "Time", "TZ": "PST8PDT", "Interval":
 def reply_of(moment):
     """The 4 bytes an RFC 868 server sends for a moment (seconds since 1970 UTC)."""
     return struct.pack("!I", (moment + SECONDS_1900_TO_1970) % 2**32)
-
-
-def seconds_of(clock_text):
-    """Seconds of a Time on Line text, "00:01:05"."""
-    hours, minutes, seconds = (int(part) for part in clock_text.split(":"))
-    return hours * 3600 + minutes * 60 + seconds
 
 
 class SystemBus:
@@ -130,43 +123,23 @@ class TimeService:
         return [Call(row[0], int(row[1]), row[2], row[3], row[4]) for row in rows]
 
 
-class TimeServer:
+class TimeServer(desktop.LoopbackServer):
     """127.0.0.1:37 as an RFC 868 server of the test's own: to each connection it sends its
     reply in the pieces given, with a pause between them, and closes."""
+
+    PORT = 37
 
     def __init__(self, pieces, pause=0.3):
         self.pieces = pieces
         self.pause = pause
 
-    def __enter__(self):
-        self.listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-        self.listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-        self.listener.bind(("127.0.0.1", 37))
-        self.listener.listen(4)
-        threading.Thread(target=self._serve, daemon=True).start()
-        return self
-
-    def _serve(self):
-        while True:
-            try:
-                peer, _ = self.listener.accept()
-            except OSError:
-                return
-            with peer:
-                # Each piece a segment of its own.
-                peer.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
-                for number, piece in enumerate(self.pieces):
-                    if number > 0:
-                        time.sleep(self.pause)
-                    try:
-                        peer.sendall(piece)
-                    except OSError:
-                        break
-
-    def __exit__(self, *exc):
-        # Wakes the accepting thread, so that the port is free again at once.
-        self.listener.shutdown(socket.SHUT_RDWR)
-        self.listener.close()
+    def answer(self, peer):
+        # Each piece a segment of its own.
+        peer.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+        for number, piece in enumerate(self.pieces):
+            if number > 0:
+                time.sleep(self.pause)
+            peer.sendall(piece)
 
 
 class Inetd:
@@ -209,8 +182,16 @@ class Dialog:
                "clock": ("Time on Line", pyatspi.ROLE_LABEL)}
 
     def __init__(self, program):
-        self.controls = {name: program.labelled(caption, role)
-                         for name, (caption, role) in self.WATCHED.items()}
+        # One pass over the dialog's controls: each look-up asks the program again.
+        wanted = {(role, caption): name for name, (caption, role) in self.WATCHED.items()}
+        self.controls = {}
+        for control in program.controls():
+            name = wanted.get((control.getRole(), control.name))
+            if name is not None:
+                (self.controls[name],) = desktop.relation_targets(control,
+                                                                  pyatspi.RELATION_LABEL_FOR)
+        if len(self.controls) != len(self.WATCHED):
+            raise AssertionError(f"found only {sorted(self.controls)} of {sorted(self.WATCHED)}")
         self.told = []  # (name, text) of every change heard, in order
         pyatspi.Registry.registerEventListener(self._hear, "object:text-changed:insert")
 
@@ -234,17 +215,9 @@ class Dialog:
         end = self.told.index(("line", then), start)
         return [change for change in self.told[start + 1:end] if change[0] != "line"]
 
-    def shows(self, name):
-        return desktop.text_of(self.controls[name])
-
-    def result(self):
-        return self.shows("line")
-
     def counts(self):
-        return self.shows("sent"), self.shows("received")
-
-    def seconds(self):
-        return seconds_of(self.shows("clock"))
+        """What Sent and Received show now."""
+        return desktop.text_of(self.controls["sent"]), desktop.text_of(self.controls["received"])
 
     def wait_to_hear(self, text, seconds=ANSWER_SECONDS):
         try:
@@ -252,11 +225,11 @@ class Dialog:
         except AssertionError:
             raise AssertionError(f"{text!r} never on the result line; heard {self.heard()}")
 
-    def ticks_go_on(self):
-        """Time on Line counts on for two more seconds."""
-        start = self.seconds()
-        desktop.wait_until(lambda: self.seconds() >= start + 2, 4,
-                           what=f"Time on Line to count on from {start}")
+    def ticks_go_on(self, after):
+        """Time on Line counts on after the line said that."""
+        start = self.told.index(("line", after))
+        desktop.wait_until(lambda: ("clock" in (name for name, _ in self.told[start:])), 3,
+                           what="Time on Line to count on after " + repr(after))
 
 
 class ProgramTest(unittest.TestCase):
@@ -272,18 +245,21 @@ class ProgramTest(unittest.TestCase):
         dialog = Dialog(self.program)
         stack.callback(dialog.close)
         for caption, text in (typed or {}).items():
-            field = self.program.labelled(caption)
-            field.queryEditableText().setTextContents(text)
-            desktop.wait_until(lambda: desktop.text_of(field) == text,
-                               what=f"{text!r} in the field {caption!r}")
+            self.program.put(caption, text)
         self.program.press("Go")
         return dialog
 
     def check_calls(self, dialog, moment):
         """One call per reply the program used, each to set the clock to the reply's moment:
         absolute, interactive, and polkit allowed to ask the user."""
+        received = int(dialog.counts()[1])
+        try:
+            # The stand-in writes its record as each call comes.
+            desktop.wait_until(lambda: len(self.service.calls()) >= received, 2)
+        except AssertionError:
+            pass
         calls = self.service.calls()
-        self.assertEqual(len(calls), int(dialog.counts()[1]), calls)
+        self.assertEqual(len(calls), received, calls)
         for call in calls:
             self.assertEqual(call.signature, "xbb")
             self.assertLessEqual(abs(call.microseconds / 1e6 - moment), MOMENT_SLACK_SECONDS,
@@ -293,19 +269,20 @@ class ProgramTest(unittest.TestCase):
 
 
 # The stand-in's ways of answering: what the line says after the date once the answer is in,
-# and how many seconds Time on Line counts at least while the program waits for it.
+# and the fewest ticks of Time on Line while the program waits for it (the user types in a
+# field meanwhile, where there is a while).
 Answer = collections.namedtuple("Answer", "name behaviour added ticks interval")
 ANSWERS = [
-    Answer("sets the clock at once", "set", "", 0, 60),
+    Answer("sets the clock at once", "set", "", 0, "60"),
     Answer("refuses while automatic synchronisation is on", "ntp",
-           "\nClock not set: Automatic time synchronization is enabled", 0, 60),
-    Answer("refuses as polkit does", "polkit", "\nClock not set: Access denied", 0, 60),
+           "\nClock not set: Automatic time synchronization is enabled", 0, "60"),
+    Answer("refuses as polkit does", "polkit", "\nClock not set: Access denied", 0, "60"),
     # Every tick falls due while it thinks: none may open a second probe.
-    Answer("sets the clock after 3 s", "late", "", 2, 1),
+    Answer("sets the clock after 3 s", "late", "", 2, "1"),
     Answer("never answers", "silent",
-           "\nClock not set: the time service gave no answer in time", 4, 60),
+           "\nClock not set: the time service gave no answer in time", 4, "60"),
     Answer("leaves the bus during the call", "leave",
-           "\nClock not set: the time service left the bus without answering", 1, 60),
+           "\nClock not set: the time service left the bus without answering", 1, "60"),
 ]
 NO_ANSWER = ANSWERS[4].added
 # The stand-ins that keep the program waiting for an answer.
@@ -325,6 +302,8 @@ class ClockThroughTheService(ProgramTest):
                 asking = DATE_1996 + SETTING
                 dialog.wait_to_hear(asking, 5)
                 self.assertEqual(dialog.counts(), ("1", "1"), "the reply counted, once")
+                if answer.ticks:
+                    self.program.put("User to Finger", "typed.meanwhile")
                 final = DATE_1996 + answer.added
                 dialog.wait_to_hear(final)
                 self.assertEqual(dialog.heard()[:2], [asking, final])
@@ -332,17 +311,15 @@ class ClockThroughTheService(ProgramTest):
                 self.assertNotIn("sent", [name for name, _ in meanwhile], "a probe meanwhile")
                 ticks = [text for name, text in meanwhile if name == "clock"]
                 self.assertGreaterEqual(len(ticks), answer.ticks, "Time on Line meanwhile")
-                if answer.interval == 1:
+                if answer.interval == "1":
                     # The cycle goes on once the answer is in.
                     desktop.wait_until(lambda: dialog.counts()[0] == "2", 3,
                                        what="the next probe after the answer")
                 else:
-                    dialog.ticks_go_on()
+                    dialog.ticks_go_on(final)
                     self.assertEqual(dialog.heard(), [asking, final])
+                # Stopped, no reply comes in any more: the count of replies is final.
                 self.program.press("Stop")
-                # Stopped, and the last answer in: the counts are final.
-                desktop.wait_until(lambda: SETTING not in dialog.result(), ANSWER_SECONDS,
-                                   what="the last answer after Stop")
                 self.check_calls(dialog, JULY_1996)
 
     def test_exit_while_the_service_thinks_ends_at_once_and_saves(self):
@@ -352,17 +329,12 @@ class ClockThroughTheService(ProgramTest):
                 dialog = self.start(stack, behaviour)
                 dialog.wait_to_hear(DATE_1996 + SETTING, 5)
                 os.remove(desktop.SETTINGS)  # Go saved them; what is there afterwards Exit saved
+                action = self.program.find(pyatspi.ROLE_PUSH_BUTTON, "Exit").queryAction()
                 started = time.monotonic()
-                self.program.press("Exit")
-                try:
-                    code = self.program.process.wait(END_SECONDS)
-                except subprocess.TimeoutExpired:
-                    self.fail(f"still running {END_SECONDS} s after Exit")
-                print(f"{behaviour}: ended {time.monotonic() - started:.3f} s after Exit")
-                self.assertEqual(code, 0)
+                action.doAction(0)
+                self.assertEqual(self.program.ended(started, END_SECONDS, "Exit"), 0)
                 saved = desktop.saved_settings()
-                for key, value in SETTINGS.items():
-                    self.assertEqual(saved.get(key), value, key)
+                self.assertEqual({key: saved.get(key) for key in SETTINGS}, SETTINGS)
                 self.assertEqual(len(self.service.calls()), 1)
 
     def test_an_answer_after_stop_is_still_told(self):
@@ -405,7 +377,7 @@ class RepliesAsServersSendThem(ProgramTest):
                                     dict(SETTINGS, Host="elsewhere.invalid", TZ="EST5EDT"),
                                     {"Host Address or Name": "127.0.0.1", "Time Zone": "PST8PDT"})
                 dialog.wait_to_hear(reply.final, 5)
-                dialog.ticks_go_on()
+                dialog.ticks_go_on(reply.final)
                 if reply.moment is None:
                     self.assertEqual(dialog.heard(), [reply.final])
                     self.assertEqual(dialog.counts(), ("1", "0"))

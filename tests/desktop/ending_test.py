@@ -128,12 +128,7 @@ class EndingWhileAConnectHangs(unittest.TestCase):
                 self.assertIsNone(program.process.poll())
                 started = time.monotonic()
                 end(program)
-                try:
-                    code = program.process.wait(END_SECONDS)
-                except subprocess.TimeoutExpired:
-                    self.fail(f"still running {END_SECONDS} s after {name}")
-                print(f"{name}: ended {time.monotonic() - started:.3f} s after the request")
-                self.assertEqual(code, 0)
+                self.assertEqual(program.ended(started, END_SECONDS, name), 0)
                 saved = desktop.saved_settings()
                 for key, value in SETTINGS.items():
                     self.assertEqual(saved.get(key), value, key)
