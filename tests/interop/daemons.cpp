@@ -3,7 +3,9 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -11,6 +13,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -62,6 +65,14 @@ ClassicDaemons::ClassicDaemons() {
         ::prctl(PR_SET_PDEATHSIG, SIGTERM);
         std::freopen(log.c_str(), "w", stdout);
         std::freopen(log.c_str(), "a", stderr);
+        // inetd writes its pid file in /run: a mount namespace of its own gives it the test's
+        // folder there, so that nothing reaches the machine's /run, even as namespace root.
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount(directory_.c_str(), "/run", nullptr, MS_BIND, nullptr) != 0) {
+            std::perror("inetd's own /run");
+            std::_Exit(126);
+        }
         ::execl(inetdPath, "inetd", "-d", configuration.c_str(), static_cast<char*>(nullptr));
         std::_Exit(127);
     }
@@ -78,5 +89,9 @@ ClassicDaemons::~ClassicDaemons() {
     if (pid_ > 0) {
         ::kill(pid_, SIGTERM);
         ::waitpid(pid_, nullptr, 0);
+    }
+    if (!directory_.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(directory_, ignored);
     }
 }
