@@ -10,12 +10,13 @@ namespace platform {
 void DrawPackEdge(QPainter& painter, const QRect& rect, bool raised) {
     const QColor& topLeft = raised ? packWhite : packDarkGray;
     const QColor& bottomRight = raised ? packDarkGray : packWhite;
-    painter.setPen(topLeft);
-    painter.drawLine(rect.topLeft(), rect.topRight());
-    painter.drawLine(rect.topLeft(), rect.bottomLeft());
-    painter.setPen(bottomRight);
-    painter.drawLine(rect.bottomLeft(), rect.bottomRight());
-    painter.drawLine(rect.topRight(), rect.bottomRight());
+    // Each line fills its own row or column of pixels. A pen's line is centred on the pixel's
+    // edge instead, so at a display scale above 1 it spills half into the row beside it, where
+    // a control lying there paints it over.
+    painter.fillRect(QRect(rect.left(), rect.top(), rect.width(), 1), topLeft);
+    painter.fillRect(QRect(rect.left(), rect.top(), 1, rect.height()), topLeft);
+    painter.fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), bottomRight);
+    painter.fillRect(QRect(rect.right(), rect.top(), 1, rect.height()), bottomRight);
 }
 
 void DrawPackText(QPainter& painter, const QRect& rect, int flags, const QString& text,

@@ -1,12 +1,13 @@
 // How controls look and speak: the main dialog's labels whole on their lines, disabled
-// controls etched rather than faded away, a disabled bitmap button washed out, and texts
-// that announce their changes to assistive technology.
+// controls etched rather than faded away, a disabled bitmap button washed out, shaded boxes
+// whole at any display scale, and texts that announce their changes to assistive technology.
 #include <gtest/gtest.h>
 
 #include <QAccessible>
 #include <QImage>
 #include <QLabel>
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "platform/dialogs/testing.h"
 #include "platform/windows/testing.h"
 #include "platform/windows/window_system.h"
+#include "support/scaled_run.h"
 
 namespace {
 
@@ -157,6 +159,79 @@ TEST_F(MainDialogLook, BitmapFacesKeepTheirBordersInTheTemplatesButtons) {
         EXPECT_GT(CountPixels(face, QRect(0, h - 1, w, 1), black), w * 3 / 4) << id << " bottom";
     }
 }
+
+// Every shaded box's double edge lies whole on its own pixels at any display scale: lit lines
+// on two sides, shadowed ones on the other two, unbroken past the controls inside the box. A
+// line drawn off its pixels is half painted over by a control that lies beside it.
+class ShadedBoxEdges : public MainDialogLook, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ShadedBoxEdges, LieWholeOnTheirPixels) {
+    if (!testsupport::RunsAtScale(GetParam())) return;
+    const QImage image = dialogWidget()->grab().toImage();
+    const qreal scale = image.devicePixelRatio();
+    ASSERT_EQ(scale, std::stod(GetParam()));
+    // The device pixels that lie wholly within logical pixels first to last.
+    const auto within = [scale](int first, int last) {
+        return std::pair{static_cast<int>(std::ceil(first * scale)),
+                         static_cast<int>(std::floor((last + 1) * scale)) - 1};
+    };
+    int boxes = 0;
+    for (QWidget* child : dialogWidget()->findChildren<QWidget*>()) {
+        QAccessibleInterface* told = QAccessible::queryAccessibleInterface(child);
+        if (told == nullptr || told->role() != QAccessible::Grouping) continue;
+        ++boxes;
+        const QRect box = child->geometry();
+        const std::string name = child->accessibleName().toStdString();
+        const QRgb lit = image.pixel(within(box.center().x(), 0).first, within(box.top(), 0).first);
+        ASSERT_TRUE(lit == qRgb(255, 255, 255) || lit == qRgb(128, 128, 128)) << name;
+        const QRgb shadowed =
+            lit == qRgb(255, 255, 255) ? qRgb(128, 128, 128) : qRgb(255, 255, 255);
+        // The outer line and the inner one of each side, clear of the corners, where the
+        // sides meet; in logical pixels of the dialog.
+        const int left = box.left(), top = box.top();
+        const int right = box.right() - 1, bottom = box.bottom() - 1;
+        struct Line {
+            const char* side;
+            bool horizontal;
+            int at;
+            QRgb colour;
+        } lines[] = {
+            {"top", true, top, lit},
+            {"top", true, top + 1, lit},
+            {"left", false, left, lit},
+            {"left", false, left + 1, lit},
+            {"bottom", true, bottom, shadowed},
+            {"bottom", true, bottom - 1, shadowed},
+            {"right", false, right, shadowed},
+            {"right", false, right - 1, shadowed},
+        };
+        for (const Line& line : lines) {
+            const auto [acrossFirst, acrossLast] = within(line.at, line.at);
+            const auto [alongFirst, alongLast] =
+                line.horizontal ? within(left + 2, right - 2) : within(top + 2, bottom - 2);
+            int wrong = 0, firstWrong = -1;
+            for (int along = alongFirst; along <= alongLast; ++along) {
+                for (int across = acrossFirst; across <= acrossLast; ++across) {
+                    const QRgb pixel =
+                        line.horizontal ? image.pixel(along, across) : image.pixel(across, along);
+                    if (pixel == line.colour) continue;
+                    if (wrong++ == 0) firstWrong = along;
+                }
+            }
+            EXPECT_EQ(wrong, 0) << name << ": " << wrong << " pixels of a " << line.side
+                                << " line are off, the first at " << firstWrong
+                                << " along it (device pixels)";
+        }
+    }
+    EXPECT_EQ(boxes, 5) << "the template's shaded boxes were not found";
+}
+
+INSTANTIATE_TEST_SUITE_P(AtScale, ShadedBoxEdges, ::testing::Values("1", "1.5", "2"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             std::replace(name.begin(), name.end(), '.', '_');
+                             return "Scale" + name;
+                         });
 
 // The announcement itself is heard over the accessibility bus by the desktop tests, where the
 // toolkit's accessibility is live; here, what a reader reads after the change.
