@@ -27,13 +27,9 @@ class PackCheckBox : public QCheckBox {
             painter.drawLine(box.center().x(), box.bottom() - 3, box.right() - 2, box.top() + 3);
         }
         const QRect label(side + 4, 0, width() - side - 4, height());
-        DrawPackText(painter, label, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text(),
-                     isEnabled());
-        if (hasFocus()) {
-            painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
-            painter.drawRect(painter.boundingRect(label, Qt::AlignLeft | Qt::AlignVCenter, text())
-                                 .adjusted(-1, 0, 1, 0));
-        }
+        constexpr int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
+        DrawPackText(painter, label, flags, text(), isEnabled());
+        if (hasFocus()) DrawPackFocusMark(painter, label, flags, text(), rect());
     }
 };
 

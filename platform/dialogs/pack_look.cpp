@@ -29,6 +29,24 @@ void DrawPackText(QPainter& painter, const QRect& rect, int flags, const QString
     painter.drawText(rect, flags, text);
 }
 
+void DrawPackFocusMark(QPainter& painter, const QRect& area, int flags, const QString& text,
+                       const QRect& bounds) {
+    if (text.isEmpty()) return;
+    const QRect mark = painter.boundingRect(area, flags, text).adjusted(-1, 0, 1, 0) & bounds;
+    // Dots from the top left corner on, so that neighbours along every side alternate.
+    const auto dot = [&](int x, int y) {
+        if ((x - mark.left() + y - mark.top()) % 2 == 0) painter.fillRect(x, y, 1, 1, Qt::black);
+    };
+    for (int x = mark.left(); x <= mark.right(); ++x) {
+        dot(x, mark.top());
+        dot(x, mark.bottom());
+    }
+    for (int y = mark.top() + 1; y < mark.bottom(); ++y) {
+        dot(mark.left(), y);
+        dot(mark.right(), y);
+    }
+}
+
 void SetPackDisabledColours(QPalette& palette) {
     for (const QPalette::ColorRole role :
          {QPalette::WindowText, QPalette::ButtonText, QPalette::Text}) {

@@ -22,6 +22,12 @@ void DrawPackEdge(QPainter& painter, const QRect& rect, bool raised);
 void DrawPackText(QPainter& painter, const QRect& rect, int flags, const QString& text,
                   bool enabled);
 
+// The focus mark of a check box or a radio button: a dotted rectangle, every other pixel
+// black, around the line of text that `flags` place in `area` and a pixel wider on either
+// side, kept within `bounds`.
+void DrawPackFocusMark(QPainter& painter, const QRect& area, int flags, const QString& text,
+                       const QRect& bounds);
+
 // Gives a palette the etched look's colours for disabled texts.
 void SetPackDisabledColours(QPalette& palette);
 

@@ -111,23 +111,25 @@ class AutoRadio : public QRadioButton, public AccessibleControl {
     // A click on a checked radio button leaves it checked.
     void nextCheckState() override { setChecked(true); }
 
-    // A disabled label is etched into the face, as the pack draws every disabled text,
-    // rather than faded to the toolkit's pale gray that vanishes on the light gray dialog.
-    void paintEvent(QPaintEvent* event) override {
-        if (isEnabled()) {
-            QRadioButton::paintEvent(event);
-            return;
-        }
+    // Painted here rather than by the toolkit's style for two looks of the pack: a disabled
+    // label is etched into the face, as the pack draws every disabled text, rather than faded
+    // to a pale gray that vanishes on the light gray dialog; and the focus shows as the pack's
+    // dotted rectangle around the label, in place of the style's own mark.
+    void paintEvent(QPaintEvent*) override {
         QStylePainter painter(this);
         QStyleOptionButton option;
         initStyleOption(&option);
+        option.state &= ~(QStyle::State_HasFocus | QStyle::State_KeyboardFocusChange);
         const QString label = option.text;
-        option.text.clear();
+        if (!isEnabled()) option.text.clear();
         painter.drawControl(QStyle::CE_RadioButton, option);
         option.text = label;
         const QRect area = style()->subElementRect(QStyle::SE_RadioButtonContents, &option, this);
-        DrawPackText(painter, area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, label,
-                     false);
+        // Where the style puts the label.
+        constexpr int flags =
+            Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextShowMnemonic;
+        if (!isEnabled()) DrawPackText(painter, area, flags, label, false);
+        if (hasFocus()) DrawPackFocusMark(painter, area, flags, label, rect());
     }
 };
 

@@ -1,9 +1,11 @@
 // How controls look and speak: the main dialog's labels whole on their lines, disabled
-// controls etched rather than faded away, a disabled bitmap button washed out, shaded boxes
-// whole at any display scale, and texts that announce their changes to assistive technology.
+// controls etched rather than faded away, a disabled bitmap button washed out, the focus
+// shown, shaded boxes whole at any display scale, and texts that announce their changes to
+// assistive technology.
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QApplication>
 #include <QImage>
 #include <QLabel>
 #include <algorithm>
@@ -157,6 +159,86 @@ TEST_F(MainDialogLook, BitmapFacesKeepTheirBordersInTheTemplatesButtons) {
         EXPECT_GT(CountPixels(face, QRect(w - 1, 0, 1, h), black), h * 3 / 4) << id << " right";
         EXPECT_GT(CountPixels(face, QRect(0, 0, w, 1), black), w * 3 / 4) << id << " top edge";
         EXPECT_GT(CountPixels(face, QRect(0, h - 1, w, 1), black), w * 3 / 4) << id << " bottom";
+    }
+}
+
+// The pixels where two pictures of the same size differ, and the box around them.
+struct Changes {
+    std::vector<QPoint> pixels;
+    QRect box;
+};
+
+Changes ChangedPixels(const QImage& before, const QImage& after) {
+    Changes changes;
+    for (int y = 0; y < before.height(); ++y) {
+        for (int x = 0; x < before.width(); ++x) {
+            if (before.pixel(x, y) == after.pixel(x, y)) continue;
+            changes.pixels.emplace_back(x, y);
+            changes.box |= QRect(x, y, 1, 1);
+        }
+    }
+    return changes;
+}
+
+// A keyboard user sees where the focus is: a radio button or a check box that has it shows a
+// dotted rectangle, every other pixel dark, close around its text and nowhere else; the mark
+// goes when the focus goes.
+TEST_F(MainDialogLook, FocusedCheckableButtonsShowADottedRectangleAroundTheirText) {
+    struct Row {
+        const char* name;
+        int id;
+    } rows[] = {
+        {"RadioButton", 340},
+        {"CheckBox", 102},
+    };
+    const int line = platform::FontLineHeight(dialogWidget()->font());
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        QWidget* control = widgetOf(row.id);
+        QWidget* field = widgetOf(101);
+        control->show();
+        field->setFocus(Qt::TabFocusReason);
+        platform::testing::ProcessMessages(50);
+        const QImage unfocused = control->grab().toImage();
+        control->setFocus(Qt::TabFocusReason);
+        platform::testing::ProcessMessages(50);
+        ASSERT_TRUE(control->hasFocus());
+        const QImage focused = control->grab().toImage();
+        field->setFocus(Qt::TabFocusReason);
+        platform::testing::ProcessMessages(50);
+        EXPECT_EQ(control->grab().toImage(), unfocused) << "the mark stayed when the focus left";
+
+        const Changes mark = ChangedPixels(unfocused, focused);
+        ASSERT_FALSE(mark.pixels.empty()) << "no focus mark";
+        const QRect box = mark.box;
+        const Ink text = DarkInk(unfocused, box);
+        EXPECT_GT(text.left, box.left());
+        EXPECT_LT(text.right, box.right());
+        EXPECT_GT(text.top, box.top());
+        EXPECT_LT(text.bottom, box.bottom());
+        EXPECT_LE(box.width(), text.width() + 6) << "the mark is not close around the text";
+        EXPECT_LE(box.height(), line + 2) << "the mark is not close around the text";
+        // Dotted: every other pixel of the rectangle's edges, from its top left corner on, and
+        // nothing else.
+        const auto dotted = [&box](int x, int y) {
+            return (x - box.left() + y - box.top()) % 2 == 0;
+        };
+        for (const QPoint& pixel : mark.pixels) {
+            const bool onEdge = pixel.x() == box.left() || pixel.x() == box.right() ||
+                                pixel.y() == box.top() || pixel.y() == box.bottom();
+            EXPECT_TRUE(onEdge && dotted(pixel.x(), pixel.y()))
+                << "changed off the dots at " << pixel.x() << "," << pixel.y();
+        }
+        for (int y = box.top(); y <= box.bottom(); ++y) {
+            for (int x = box.left(); x <= box.right(); ++x) {
+                const bool onEdge =
+                    x == box.left() || x == box.right() || y == box.top() || y == box.bottom();
+                if (onEdge && dotted(x, y)) {
+                    EXPECT_LT(qGray(focused.pixel(x, y)), 100)
+                        << "no dark dot at " << x << "," << y;
+                }
+            }
+        }
     }
 }
 
