@@ -1,24 +1,36 @@
 // The main dialog's look, pixel for pixel: each state a person sees is rendered offscreen and
 // compared with its reference picture in tests/app/reference/. A change to painting, layout,
 // fonts or colours that moves a single pixel fails here; the picture as rendered and a map of
-// the differing pixels go to the artefacts for review.
+// the differing pixels go to the artefacts for review. The dialog's look is its own: under a
+// dark desktop it must show the very same pixels. At display scale 2 it has pictures of its
+// own.
 //
 // When a change of the look is meant, make the pictures anew and commit them with it:
 //   WENDLE_UPDATE_REFERENCE=1 scripts/test.sh -R ReferenceImage
+#include <QApplication>
 #include <QColor>
 #include <QDir>
 #include <QImage>
+#include <QKeyEvent>
+#include <QPalette>
 #include <QPixmap>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QWidget>
+#include <algorithm>
 #include <cstdlib>
+#include <initializer_list>
+#include <optional>
+#include <ostream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/dialogs/dialog_calls.h"
 #include "platform/dialogs/testing.h"
 #include "platform/windows/testing.h"
 #include "platform/windows/window_registry.h"
+#include "support/scaled_run.h"
 #include "torvin_fixture.h"
 
 namespace apptest {
@@ -49,8 +61,45 @@ Difference Compare(const QImage& actual, const QImage& expected, QImage* map) {
     return found;
 }
 
+// The desktop around the dialog: its palette and its display scale.
+struct Look {
+    const char* scale;     // as QT_SCALE_FACTOR gives it
+    bool dark;             // a dark palette on the application, as a dark desktop theme sets it
+    const char* pictures;  // what the reference pictures' names end in
+};
+
 class ReferenceImage : public TorvinClockRefused {
+   public:
+    // One state of the dialog a person sees, and how the test brings the dialog to it.
+    struct Scene {
+        const char* name;
+        void (*arrange)(ReferenceImage& test);
+    };
+    static std::vector<Scene> Scenes();
+
    protected:
+    void SetUp() override {
+        TorvinClockRefused::SetUp();
+        // A steady text cursor: a focused field looks the same whenever it is rendered.
+        flashTime_ = QApplication::cursorFlashTime();
+        QApplication::setCursorFlashTime(0);
+    }
+    void TearDown() override {
+        QApplication::setCursorFlashTime(flashTime_);
+        TorvinClockRefused::TearDown();
+    }
+
+    // A key pressed where the focus is.
+    void Press(Qt::Key key) const {
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+        QApplication::sendEvent(focused, &press);
+        QApplication::sendEvent(focused, &release);
+        platform::testing::ProcessMessages(100);
+    }
+
     QImage Render() const {
         platform::testing::ProcessMessages(200);
         QTemporaryDir scratch;
@@ -72,16 +121,20 @@ class ReferenceImage : public TorvinClockRefused {
             .convertToFormat(QImage::Format_RGB32);
     }
 
-    void ExpectLooksAsBefore(const char* name) const {
+    // Compares the dialog with reference picture `reference`; what differs is kept under
+    // `name`. The offscreen platform grabs a scaled window's backing store cut to its unscaled
+    // size, so at another scale only the rendered picture is compared.
+    void ExpectLooksAsBefore(const std::string& reference, const std::string& name,
+                             bool alsoShown) const {
         const QImage actual = Render();
         ASSERT_FALSE(actual.isNull()) << "the dialog could not be rendered";
-        if (std::getenv("WENDLE_UPDATE_REFERENCE") == nullptr) {
-            ExpectSameAsReference((std::string(name) + "_shown").c_str(), name, Shown());
+        if (std::getenv("WENDLE_UPDATE_REFERENCE") == nullptr && alsoShown) {
+            ExpectSameAsReference((name + "_shown").c_str(), reference.c_str(), Shown());
         }
-        ExpectSameAsReference(name, name, actual);
+        ExpectSameAsReference(name.c_str(), reference.c_str(), actual);
     }
 
-    // `picture` is saved under `name` when it differs from reference `reference`.
+    // `actual` is saved under `name` when it differs from reference `reference`.
     void ExpectSameAsReference(const char* name, const char* reference,
                                const QImage& actual) const {
         ASSERT_FALSE(actual.isNull()) << name << ": no picture";
@@ -127,71 +180,148 @@ class ReferenceImage : public TorvinClockRefused {
             [&] { return Text(IDC_RECEIVED) == "1"; }, 5000))
             << Text(IDC_RESULT);
     }
-};
 
-TEST_F(ReferenceImage, Idle) {
-    Open();
-    ExpectLooksAsBefore("idle");
-}
-
-// Go disables itself and the services while the cycle runs; the reply is in blue.
-TEST_F(ReferenceImage, TimeReplyWhileRunning) {
-    ASSERT_NO_FATAL_FAILURE(
-        ProbeOnce(testsupport::TIME_PORT, testsupport::Behaviour::TimeReply(TIME_REPLY), IDC_TIME));
-    ExpectLooksAsBefore("time_reply_running");
-}
-
-// A reply of several lines, then Stop: the buttons are enabled again, the reply stays.
-TEST_F(ReferenceImage, DayTimeReplyAfterStop) {
-    ASSERT_NO_FATAL_FAILURE(ProbeOnce(testsupport::DAYTIME_PORT,
-                                      testsupport::Behaviour::SendThenClose(
-                                          "Friday, July 26, 1996 12:00:00-PDT\r\nsecond line\r\n"),
-                                      IDC_DAYTIME));
-    Command(IDC_STOP);
-    ExpectLooksAsBefore("daytime_reply_stopped");
-}
-
-TEST_F(ReferenceImage, FailureInRed) {
-    Open();
-    SetText(IDC_HOST, "127.0.0.1");  // nothing listens on port 23
-    GoByHand();
-    ASSERT_TRUE(resultIsError);
-    ExpectLooksAsBefore("failure_red");
-}
-
-// Each service selected, with the fields it shows. The three services the dialog hides are
-// shown and enabled first, as they would look were they offered.
-struct ServiceCase {
-    const char* name;
-    int button;
-    bool hidden;
-};
-
-class ReferenceImageOfService : public ReferenceImage,
-                                public ::testing::WithParamInterface<ServiceCase> {};
-
-TEST_P(ReferenceImageOfService, Selected) {
-    Open();
-    const ServiceCase& service = GetParam();
-    if (service.hidden) {
-        for (int id : {IDC_QUOTE, IDC_FINGER, IDC_USERS}) {
-            ShowWindow(GetDlgItem(dialog, id), SW_SHOW);
-            EnableWindow(GetDlgItem(dialog, id), TRUE);
+    // Each service selected, with the fields it shows. The three services the dialog hides are
+    // shown and enabled first, as they would look were they offered.
+    static void SelectService(ReferenceImage& test, int button, bool hidden) {
+        test.Open();
+        if (hidden) {
+            for (int id : {IDC_QUOTE, IDC_FINGER, IDC_USERS}) {
+                ShowWindow(GetDlgItem(test.dialog, id), SW_SHOW);
+                EnableWindow(GetDlgItem(test.dialog, id), TRUE);
+            }
         }
+        test.Select(button);
+        ASSERT_TRUE(test.Checked(button));
     }
-    Select(service.button);
-    ASSERT_TRUE(Checked(service.button));
-    ExpectLooksAsBefore((std::string("service_") + service.name).c_str());
+
+   private:
+    int flashTime_ = 0;
+};
+
+std::vector<ReferenceImage::Scene> ReferenceImage::Scenes() {
+    return {
+        // As it opens, with the focus on Tovo.
+        {"idle", [](ReferenceImage& test) { test.Open(); }},
+        // Go disables itself and the services while the cycle runs; the reply is in blue.
+        {"time_reply_running",
+         [](ReferenceImage& test) {
+             test.ProbeOnce(testsupport::TIME_PORT, testsupport::Behaviour::TimeReply(TIME_REPLY),
+                            IDC_TIME);
+         }},
+        // A reply of several lines, then Stop: the buttons are enabled again, the reply stays.
+        {"daytime_reply_stopped",
+         [](ReferenceImage& test) {
+             test.ProbeOnce(testsupport::DAYTIME_PORT,
+                            testsupport::Behaviour::SendThenClose(
+                                "Friday, July 26, 1996 12:00:00-PDT\r\nsecond line\r\n"),
+                            IDC_DAYTIME);
+             test.Command(IDC_STOP);
+         }},
+        {"failure_red",
+         [](ReferenceImage& test) {
+             test.Open();
+             test.SetText(IDC_HOST, "127.0.0.1");  // nothing listens on port 23
+             test.GoByHand();
+             ASSERT_TRUE(resultIsError);
+         }},
+        {"service_tovo", [](ReferenceImage& test) { SelectService(test, IDC_TOVO, false); }},
+        {"service_daytime", [](ReferenceImage& test) { SelectService(test, IDC_DAYTIME, false); }},
+        {"service_time", [](ReferenceImage& test) { SelectService(test, IDC_TIME, false); }},
+        {"service_quote", [](ReferenceImage& test) { SelectService(test, IDC_QUOTE, true); }},
+        {"service_finger", [](ReferenceImage& test) { SelectService(test, IDC_FINGER, true); }},
+        {"service_users", [](ReferenceImage& test) { SelectService(test, IDC_USERS, true); }},
+        // The right arrow moves the focus, and the choice, from Tovo to DayTime.
+        {"focus_radio",
+         [](ReferenceImage& test) {
+             test.Open();
+             test.Press(Qt::Key_Right);
+             ASSERT_TRUE(test.Checked(IDC_DAYTIME));
+         }},
+        // Tab leaves the services for the host field, whose text it selects.
+        {"focus_field",
+         [](ReferenceImage& test) {
+             test.Open();
+             test.Press(Qt::Key_Tab);
+         }},
+    };
 }
 
-INSTANTIATE_TEST_SUITE_P(Each, ReferenceImageOfService,
-                         ::testing::Values(ServiceCase{"tovo", IDC_TOVO, false},
-                                           ServiceCase{"daytime", IDC_DAYTIME, false},
-                                           ServiceCase{"time", IDC_TIME, false},
-                                           ServiceCase{"quote", IDC_QUOTE, true},
-                                           ServiceCase{"finger", IDC_FINGER, true},
-                                           ServiceCase{"users", IDC_USERS, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+// A dark desktop for the length of a test: a dark palette for the application and for the
+// classes of controls that desktop themes give palettes of their own.
+class DarkDesktop {
+   public:
+    DarkDesktop() : before_(QApplication::palette()) { Set(QColor(53, 53, 53)); }
+    ~DarkDesktop() {
+        QApplication::setPalette(before_);
+        for (const char* name : classes) QApplication::setPalette(before_, name);
+    }
+    // The theme changes while the dialog is open, to another dark one.
+    void Change() { Set(QColor(30, 30, 40)); }
+
+   private:
+    static constexpr const char* classes[] = {"QAbstractButton", "QRadioButton", "QCheckBox",
+                                              "QLineEdit", "QLabel"};
+    static void Set(const QColor& window) {
+        const QColor light(Qt::white);
+        QPalette dark(light, window, window.lighter(150), window.darker(150), window.darker(120),
+                      light, QColor(Qt::red), window.darker(130), window);
+        dark.setColor(QPalette::Highlight, QColor(42, 130, 218));
+        dark.setColor(QPalette::HighlightedText, Qt::black);
+        dark.setColor(QPalette::Disabled, QPalette::Text, QColor(110, 110, 110));
+        dark.setColor(QPalette::Disabled, QPalette::WindowText, QColor(110, 110, 110));
+        dark.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(110, 110, 110));
+        QApplication::setPalette(dark);
+        for (const char* name : classes) QApplication::setPalette(dark, name);
+        platform::testing::ProcessMessages(50);
+    }
+
+    QPalette before_;
+};
+
+struct Case {
+    ReferenceImage::Scene scene;
+    Look look;
+};
+
+// Named by its scene, also where the test's name is listed with its value.
+void PrintTo(const Case& value, std::ostream* out) {
+    *out << value.scene.name;
+}
+
+std::vector<Case> CasesOf(const Look& look, std::initializer_list<std::string_view> names = {}) {
+    std::vector<Case> cases;
+    for (const ReferenceImage::Scene& scene : ReferenceImage::Scenes()) {
+        if (names.size() == 0 || std::find(names.begin(), names.end(), scene.name) != names.end())
+            cases.push_back({scene, look});
+    }
+    return cases;
+}
+
+class ReferenceImages : public ReferenceImage, public ::testing::WithParamInterface<Case> {};
+
+TEST_P(ReferenceImages, LookAsBefore) {
+    const auto& [scene, look] = GetParam();
+    if (!testsupport::RunsAtScale(look.scale)) return;
+    if (look.dark && std::getenv("WENDLE_UPDATE_REFERENCE") != nullptr)
+        GTEST_SKIP() << "the pictures are made under the light desktop";
+    std::optional<DarkDesktop> desktop;
+    if (look.dark) desktop.emplace();
+    ASSERT_NO_FATAL_FAILURE(scene.arrange(*this));
+    if (desktop) desktop->Change();
+    const std::string picture = std::string(scene.name) + look.pictures;
+    ExpectLooksAsBefore(picture, look.dark ? "dark_" + picture : picture,
+                        std::string_view(look.scale) == "1");
+}
+
+const auto sceneName = [](const auto& info) { return std::string(info.param.scene.name); };
+
+INSTANTIATE_TEST_SUITE_P(Light, ReferenceImages, ::testing::ValuesIn(CasesOf({"1", false, ""})),
+                         sceneName);
+INSTANTIATE_TEST_SUITE_P(Scale2, ReferenceImages,
+                         ::testing::ValuesIn(CasesOf({"2", false, "_scale2"},
+                                                     {"idle", "time_reply_running"})),
+                         sceneName);
 
 }  // namespace
 }  // namespace apptest
