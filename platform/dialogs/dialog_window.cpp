@@ -94,11 +94,11 @@ class DialogWidget : public QWidget, public AccessibleControl {
 
 namespace {
 
-QColor DialogBackground(const DialogTemplate& dialogTemplate, const QWidget& widget) {
+QColor DialogBackground(const DialogTemplate& dialogTemplate) {
     const bool gray = dialogTemplate.className != nullptr &&
                       QString::fromLatin1(dialogTemplate.className)
                               .compare(QLatin1String("BorDlg_Gray"), Qt::CaseInsensitive) == 0;
-    return gray ? packLightGray : widget.palette().color(QPalette::Window);
+    return gray ? packLightGray : plainFace;
 }
 
 Qt::WindowFlags DialogFlags(DWORD style) {
@@ -112,12 +112,10 @@ Qt::WindowFlags DialogFlags(DWORD style) {
 
 DialogWindow::DialogWindow(const DialogTemplate& dialogTemplate, DLGPROC procedure)
     : procedure_(procedure), widget_(new DialogWidget(handle())) {
-    background_ = DialogBackground(dialogTemplate, *widget_);
-    QPalette palette = widget_->palette();
-    palette.setColor(QPalette::Window, background_);
-    if (background_ == packLightGray) palette.setColor(QPalette::Button, packLightGray);
-    SetPackDisabledColours(palette);
-    widget_->setPalette(palette);
+    // The dialog's look is its own, whatever the desktop's palette: its controls inherit
+    // every colour from it.
+    background_ = DialogBackground(dialogTemplate);
+    widget_->setPalette(PackPalette(background_));
 
     const QFont font = TemplateFont(dialogTemplate.fontName, dialogTemplate.pointSize);
     widget_->setFont(font);

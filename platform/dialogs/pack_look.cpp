@@ -47,12 +47,44 @@ void DrawPackFocusMark(QPainter& painter, const QRect& area, int flags, const QS
     }
 }
 
-void SetPackDisabledColours(QPalette& palette) {
-    for (const QPalette::ColorRole role :
-         {QPalette::WindowText, QPalette::ButtonText, QPalette::Text}) {
-        palette.setColor(QPalette::Disabled, role, packDarkGray);
+QPalette PackPalette(const QColor& face) {
+    struct Colours {
+        QPalette::ColorRole role;
+        QRgb enabled;
+        QRgb disabled;
+    };
+    // The toolkit's light palette, which the dialog was drawn with on a light desktop, the faces
+    // apart; disabled texts are the etched look's dark gray over white.
+    constexpr Colours light[] = {
+        {QPalette::WindowText, 0xff000000, 0xff808080},
+        {QPalette::Light, 0xffffffff, 0xffffffff},
+        {QPalette::Midlight, 0xffcacaca, 0xffcacaca},
+        {QPalette::Dark, 0xff9f9f9f, 0xffbebebe},
+        {QPalette::Mid, 0xffb8b8b8, 0xffb8b8b8},
+        {QPalette::Text, 0xff000000, 0xff808080},
+        {QPalette::BrightText, 0xffffffff, 0xffffffff},
+        {QPalette::ButtonText, 0xff000000, 0xff808080},
+        {QPalette::Base, 0xffffffff, 0xffefefef},
+        {QPalette::Shadow, 0xff767676, 0xffb1b1b1},
+        {QPalette::Highlight, 0xff308cc6, 0xff919191},
+        {QPalette::HighlightedText, 0xffffffff, 0xffffffff},
+        {QPalette::Link, 0xff0000ff, 0xff0000ff},
+        {QPalette::LinkVisited, 0xffff00ff, 0xffff00ff},
+        {QPalette::AlternateBase, 0xfff7f7f7, 0xfff7f7f7},
+        {QPalette::NoRole, 0xff000000, 0xff000000},
+        {QPalette::ToolTipBase, 0xffffffdc, 0xffffffdc},
+        {QPalette::ToolTipText, 0xff000000, 0xff000000},
+        {QPalette::PlaceholderText, 0x80000000, 0x80000000},
+    };
+    QPalette palette;
+    for (const Colours& colours : light) {
+        palette.setColor(QPalette::Active, colours.role, QColor::fromRgba(colours.enabled));
+        palette.setColor(QPalette::Inactive, colours.role, QColor::fromRgba(colours.enabled));
+        palette.setColor(QPalette::Disabled, colours.role, QColor::fromRgba(colours.disabled));
     }
-    palette.setColor(QPalette::Disabled, QPalette::Light, packWhite);
+    palette.setColor(QPalette::Window, face);
+    palette.setColor(QPalette::Button, face);
+    return palette;
 }
 
 }  // namespace platform

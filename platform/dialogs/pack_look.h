@@ -2,10 +2,10 @@
 #pragma once
 
 #include <QColor>
+#include <QPalette>
 #include <QRect>
 
 class QPainter;
-class QPalette;
 class QString;
 
 namespace platform {
@@ -13,6 +13,8 @@ namespace platform {
 inline const QColor packLightGray(192, 192, 192);
 inline const QColor packDarkGray(128, 128, 128);
 inline const QColor packWhite(255, 255, 255);
+// The face of a dialog of no class of the pack's: the toolkit's light window colour.
+inline const QColor plainFace(239, 239, 239);
 
 // A one-pixel edge: raised is lit from the top left, recessed the other way round.
 void DrawPackEdge(QPainter& painter, const QRect& rect, bool raised);
@@ -28,7 +30,9 @@ void DrawPackText(QPainter& painter, const QRect& rect, int flags, const QString
 void DrawPackFocusMark(QPainter& painter, const QRect& area, int flags, const QString& text,
                        const QRect& bounds);
 
-// Gives a palette the etched look's colours for disabled texts.
-void SetPackDisabledColours(QPalette& palette);
+// The dialog's own palette, whole in every role and group, so that nothing of the desktop's
+// palette (a dark theme, say) reaches the dialog or its controls: the toolkit's light colours,
+// `face` for the dialog and its buttons, and the etched look's colours for disabled texts.
+QPalette PackPalette(const QColor& face);
 
 }  // namespace platform

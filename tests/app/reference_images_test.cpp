@@ -318,6 +318,9 @@ const auto sceneName = [](const auto& info) { return std::string(info.param.scen
 
 INSTANTIATE_TEST_SUITE_P(Light, ReferenceImages, ::testing::ValuesIn(CasesOf({"1", false, ""})),
                          sceneName);
+// The same pictures under a dark desktop.
+INSTANTIATE_TEST_SUITE_P(DarkDesktop, ReferenceImages,
+                         ::testing::ValuesIn(CasesOf({"1", true, ""})), sceneName);
 INSTANTIATE_TEST_SUITE_P(Scale2, ReferenceImages,
                          ::testing::ValuesIn(CasesOf({"2", false, "_scale2"},
                                                      {"idle", "time_reply_running"})),
