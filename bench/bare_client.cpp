@@ -6,7 +6,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -32,14 +34,24 @@ std::string BareTimeProbe(std::uint16_t port) {
     if (got != 4) return {};
     const std::uint32_t value = (std::uint32_t{reply[0]} << 24) | (std::uint32_t{reply[1]} << 16) |
                                 (std::uint32_t{reply[2]} << 8) | reply[3];
+    // The zone the dialog's field holds, set and read again for every reply as the program
+    // does; then the clock, which only a process with the right may set.
+    ::setenv("TZ", "PST8PST", 1);
+    ::tzset();
     const std::time_t t = static_cast<std::time_t>(value - 2208988800u);
+    const timespec instant{t, 0};
+    const int clockError = ::clock_settime(CLOCK_REALTIME, &instant) == 0 ? 0 : errno;
     std::tm local{};
-    ::gmtime_r(&t, &local);
+    ::localtime_r(&t, &local);
     char date[40];
-    std::strftime(date, sizeof date, "%a %b %d %H:%M:%S %Y", &local);
+    std::strftime(date, sizeof date, "%a %b %d %H:%M:%S %Y %Z", &local);
     char text[160];
-    std::snprintf(text, sizeof text, "Time from 127.0.0.1: %s\r\nClock not set: %s", date,
-                  std::strerror(EPERM));
+    if (clockError == 0) {
+        std::snprintf(text, sizeof text, "Time from 127.0.0.1: %s", date);
+    } else {
+        std::snprintf(text, sizeof text, "Time from 127.0.0.1: %s\r\nClock not set: %s", date,
+                      std::strerror(clockError));
+    }
     return text;
 }
 

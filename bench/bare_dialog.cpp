@@ -1,5 +1,6 @@
-// The bare Qt dialog the program is measured against: a dialog of the same size with one
-// label, which the idle run updates from a one-second timer.
+// The floor under the benchmarks: a bare Qt dialog of the same size with one label, which the
+// idle run updates from a one-second timer. It does far less than the program (no controls,
+// no probes), so it tells what any Qt window costs, not what the program should.
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>

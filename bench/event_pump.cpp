@@ -1,24 +1,52 @@
 // The benchmarks' event loop.
 #include "event_pump.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
+#include <QMouseEvent>
 #include <QTimer>
 #include <QWidget>
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+#include "measure.h"
 
 namespace bench {
 
+namespace {
+
+// The end of the wait in progress (microseconds of the steady clock), 0 when none waits; the
+// watcher thread wakes the loop once it has passed.
+std::atomic<double> waitEnds{0};
+std::atomic<bool> timeUp{false};
+
+void WatchWaits(QAbstractEventDispatcher* loop) {
+    for (;;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const double ends = waitEnds.load();
+        if (ends > 0 && NowMicroseconds() > ends && !timeUp.exchange(true)) loop->wakeUp();
+    }
+}
+
+}  // namespace
+
 bool PumpUntil(const std::function<bool()>& done, int maxMilliseconds) {
-    QElapsedTimer clock;
-    clock.start();
-    // Wakes the wait now and then, so that a reply that never comes ends it.
-    QTimer watchdog;
-    watchdog.start(100);
+    static std::once_flag watching;
+    std::call_once(watching,
+                   [] { std::thread(WatchWaits, QAbstractEventDispatcher::instance()).detach(); });
+    timeUp = false;
+    waitEnds = NowMicroseconds() + maxMilliseconds * 1000.0;
     while (!done()) {
-        if (clock.elapsed() > maxMilliseconds) return false;
+        if (timeUp) {
+            waitEnds = 0;
+            return false;
+        }
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
+    waitEnds = 0;
     return true;
 }
 
@@ -65,6 +93,18 @@ class FirstFrame : public QObject {
 
 void OnFirstFrame(std::function<void()> function) {
     QCoreApplication::instance()->installEventFilter(new FirstFrame(std::move(function)));
+}
+
+void Click(QWidget* widget) {
+    const QPointF centre = QRectF(widget->rect()).center();
+    const QPointF onScreen = widget->mapToGlobal(centre);
+    if (widget->focusPolicy() & Qt::ClickFocus) widget->setFocus(Qt::MouseFocusReason);
+    QMouseEvent press(QEvent::MouseButtonPress, centre, onScreen, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, centre, onScreen, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &release);
 }
 
 }  // namespace bench

@@ -35,21 +35,40 @@ class Samples {
         return sorted[std::min(index, sorted.size() - 1)];
     }
 
+    const std::vector<double>& values() const { return values_; }
+
    private:
     std::vector<double> values_;
 };
 
-// One row of the benchmarks' common table: what was measured, the two values compared, their
-// ratio and the target the ratio must stay within (0: none).
-inline void ReportRow(const std::string& what, const char* unit, double ours, double theirs,
-                      double target) {
-    const double ratio = theirs > 0 ? ours / theirs : 0;
+// One contender's value in each round of a benchmark (a median, a processor time).
+using Rounds = std::vector<double>;
+
+inline double Median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// One row of the benchmarks' common table: what was measured, the medians over the rounds of
+// the two contenders, the median of the rounds' ratios with their spread (lowest to highest),
+// and the target the ratio must stay within (0: none).
+inline void ReportRow(const std::string& what, const char* unit, const Rounds& ours,
+                      const Rounds& theirs, double target) {
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < ours.size() && i < theirs.size(); ++i)
+        if (theirs[i] > 0) ratios.push_back(ours[i] / theirs[i]);
+    const double ratio = Median(ratios);
+    const double lowest = ratios.empty() ? 0 : *std::min_element(ratios.begin(), ratios.end());
+    const double highest = ratios.empty() ? 0 : *std::max_element(ratios.begin(), ratios.end());
     char verdict[40] = "-";
     if (target > 0)
         std::snprintf(verdict, sizeof verdict, "<= %.2f %s", target,
                       ratio <= target ? "met" : "MISSED");
-    std::printf("| %s | %.1f %s | %.1f %s | %.2f | %s |\n", what.c_str(), ours, unit, theirs, unit,
-                ratio, verdict);
+    std::printf("| %s | %.1f %s | %.1f %s | %.2f | %.2f-%.2f (%zu) | %s |\n", what.c_str(),
+                Median(ours), unit, Median(theirs), unit, ratio, lowest, highest, ratios.size(),
+                verdict);
     std::fflush(stdout);
 }
 

@@ -1,7 +1,7 @@
 // How long a posted message waits before its window gets it, while the program's connect
 // hangs in the blocking hook's nested loop, against the same with no connect: a message every
-// 10 ms for 5 s each.
-//   posted_bench [--seconds 5]
+// 10 ms, in stretches of a second that alternate between the two, five of each a round.
+//   posted_bench [--seconds 5] [--rounds 3]
 #include <QApplication>
 #include <cstdio>
 
@@ -44,6 +44,32 @@ BOOL Watcher(HWND window, UINT message, WPARAM wParam, LPARAM) {
 constexpr DialogTemplate watcherTemplate{nullptr, "", "Arial",  8,       0, 0,
                                          20,      10, WS_POPUP, nullptr, 0};
 
+// One stretch of posting: idle, or while a tick's open waits in its connect until the end
+// timer cancels it. Answers false when the connect did not hang for the stretch.
+bool Stretch(HWND watcher, int milliseconds, bool whileHanging, bench::Samples* samples) {
+    recording = samples;
+    SetTimer(watcher, POST_TIMER, POST_EVERY_MS, nullptr);
+    bool hung = true;
+    if (whileHanging) {
+        hanging = true;
+        SetTimer(watcher, END_TIMER, static_cast<UINT>(milliseconds), nullptr);
+        bench::MakeProgramProbeDue();
+        const double start = bench::NowMicroseconds();
+        bench::ProgramTick();
+        const double waited = bench::NowMicroseconds() - start;
+        hung = !hanging && waited >= milliseconds * 1000.0 * 0.9;
+        if (!hung)
+            std::fprintf(stderr, "posted_bench: the connect did not hang (%.0f us)\n", waited);
+    } else {
+        bench::RunFor(milliseconds);
+    }
+    KillTimer(watcher, POST_TIMER);
+    recording = nullptr;
+    // The Stop that the cancelled open posted, and whatever else is left.
+    bench::FlushEvents();
+    return hung;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -55,49 +81,48 @@ int main(int argc, char* argv[]) {
     }
     QApplication application(argc, argv);
     UseProgramResources(programResources);
-    const int milliseconds = bench::IntArgument(argc, argv, "--seconds", 5) * 1000;
+    // Each round alternates an idle stretch and a hanging one of a second each, so that what
+    // the machine does meanwhile falls on both conditions alike.
+    const int pairs = bench::IntArgument(argc, argv, "--seconds", 5);
+    const int rounds = bench::IntArgument(argc, argv, "--rounds", 3);
+    constexpr int STRETCH_MS = 1000;
 
-    // Not started: the benchmark's own tick is the first, and its open hangs.
+    // Not started: the benchmark's own ticks are the only ones, and each one's open hangs.
     bench::OpenProgramDialog(bench::TovoServiceButton(), bench::Cycle::NotStarted);
     const HWND watcher = platform::testing::CreateDialogFromTemplate(watcherTemplate, Watcher);
     bench::FlushEvents();
 
-    bench::Samples idle;
-    recording = &idle;
-    SetTimer(watcher, POST_TIMER, POST_EVERY_MS, nullptr);
-    bench::RunFor(milliseconds);
-    KillTimer(watcher, POST_TIMER);
-    recording = nullptr;
-    bench::FlushEvents();
-
-    bench::Samples duringConnect;
-    recording = &duringConnect;
-    hanging = true;
-    SetTimer(watcher, POST_TIMER, POST_EVERY_MS, nullptr);
-    SetTimer(watcher, END_TIMER, static_cast<UINT>(milliseconds), nullptr);
-    // The tick's open waits in its connect until the end timer cancels it.
-    const double start = bench::NowMicroseconds();
-    bench::ProgramTick();
-    const double waited = bench::NowMicroseconds() - start;
-    KillTimer(watcher, POST_TIMER);
-    recording = nullptr;
-    const bool hung = !hanging && waited >= milliseconds * 1000.0 * 0.9;
+    bench::Rounds p50[2], p99[2];
+    bench::Samples all[2];
+    for (int round = 0; round < rounds; ++round) {
+        bench::Samples samples[2];
+        for (int pair = 0; pair < pairs; ++pair) {
+            for (int condition = 0; condition < 2; ++condition) {
+                bench::Samples stretch;
+                if (!Stretch(watcher, STRETCH_MS, condition == 1, &stretch)) return 1;
+                for (double value : stretch.values()) {
+                    samples[condition].add(value);
+                    all[condition].add(value);
+                }
+            }
+        }
+        for (int condition = 0; condition < 2; ++condition) {
+            p50[condition].push_back(samples[condition].quantile(0.5));
+            p99[condition].push_back(samples[condition].quantile(0.99));
+        }
+    }
     platform::testing::DestroyDialog(watcher);
     bench::CloseProgramDialog();
-    if (!hung) {
-        std::fprintf(stderr, "posted_bench: the connect did not hang (%.0f us)\n", waited);
-        return 1;
-    }
 
-    std::printf("A message posted every %u ms for %d ms (%zu idle, %zu during the connect):\n",
-                POST_EVERY_MS, milliseconds, idle.count(), duringConnect.count());
-    std::printf("  idle          p50 %6.1f us  p99 %6.1f us\n", idle.quantile(0.5),
-                idle.quantile(0.99));
-    std::printf("  connect hangs p50 %6.1f us  p99 %6.1f us\n", duringConnect.quantile(0.5),
-                duringConnect.quantile(0.99));
-    bench::ReportRow("Posted message p50, connect hangs / idle", "us", duringConnect.quantile(0.5),
-                     idle.quantile(0.5), 0);
-    bench::ReportRow("Posted message p99, connect hangs / idle", "us", duringConnect.quantile(0.99),
-                     idle.quantile(0.99), 1.1);
+    std::printf(
+        "A message posted every %u ms, %d rounds of %d idle and %d hanging stretches of "
+        "%d ms, alternating (%zu idle, %zu during the connect):\n",
+        POST_EVERY_MS, rounds, pairs, pairs, STRETCH_MS, all[0].count(), all[1].count());
+    std::printf("  idle          p50 %6.1f us  p99 %6.1f us\n", all[0].quantile(0.5),
+                all[0].quantile(0.99));
+    std::printf("  connect hangs p50 %6.1f us  p99 %6.1f us\n", all[1].quantile(0.5),
+                all[1].quantile(0.99));
+    bench::ReportRow("Posted message p50, connect hangs / idle", "us", p50[1], p50[0], 0);
+    bench::ReportRow("Posted message p99, connect hangs / idle", "us", p99[1], p99[0], 1.1);
     return 0;
 }

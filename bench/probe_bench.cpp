@@ -1,12 +1,17 @@
-// A Time probe through the program's real path against the same probe done by a plain Qt
-// Widgets client and by a bare blocking POSIX client, interleaved, on loopback:
-//   probe_bench [--probes 1000]            the comparison table
-//   probe_bench --client dialog|hidden|qt|bare --probes N
+// Probes through the program's real path against the same probes done by the native twin, by
+// a minimal Qt client and by a bare blocking POSIX client, interleaved, on loopback. Every Time
+// reply is one second later than the one before, and every side makes its clock call.
+//   probe_bench [--probes 1000] [--rounds 3] [--quote-bytes 65536]
+//                                          the comparison table
+//   probe_bench --client dialog|hidden|twin|qt|bare|quote|quote-qt --probes N
 //                                          one contender alone (for counting its calls)
+#include <time.h>
+
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <string>
 
 #include "bare_client.h"
@@ -16,110 +21,211 @@
 #include "program_dialog.h"
 #include "qt_client.h"
 #include "server_process.h"
+#include "twin_dialog.h"
 
 namespace {
 
 constexpr std::uint16_t TIME_PORT = 37;
-constexpr std::uint32_t TIME_VALUE = 3047025600u;  // 1996-07-22 12:00:00 UTC
+constexpr std::uint16_t QUOTE_PORT = 17;
 constexpr int WARM_UP = 50;
 
-bool DialogProbe() {
-    const int before = bench::ProgramReceivedCount();
-    bench::ProgramTick();
-    const bool replied = bench::PumpUntil([&] { return bench::ProgramReceivedCount() != before; });
+// One probe of a contender that runs in the event loop: started, its reply waited for, and
+// what it changed painted.
+bool LoopProbe(const std::function<void()>& start, const std::function<int()>& received) {
+    const int before = received();
+    start();
+    const bool replied = bench::PumpUntil([&] { return received() != before; });
     bench::FlushEvents();
     return replied;
 }
 
-bool QtProbe(bench::QtTimeClient& client) {
-    const int before = client.received();
-    client.probe();
-    const bool replied = bench::PumpUntil([&] { return client.received() != before; });
-    bench::FlushEvents();
-    return replied;
+bool DialogProbe() {
+    return LoopProbe(bench::ProgramTick, bench::ProgramReceivedCount);
+}
+
+bool TwinProbe(bench::TwinDialog& twin) {
+    return LoopProbe([&] { twin.tick(); }, [&] { return twin.received(); });
+}
+
+bool QtProbe(bench::QtClient& client) {
+    return LoopProbe([&] { client.probe(); }, [&] { return client.received(); });
 }
 
 bool BareProbe() {
     return !bench::BareTimeProbe(TIME_PORT).empty();
 }
 
-// Times one run of each contender per round, in turn, so that whatever the machine does
+using Contender = std::function<bool()>;
+
+// Microseconds of processor time this thread has used: the probe's own work, in the program
+// and in the kernel on its behalf, without the servers' and without the waits.
+double ThreadMicroseconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
+}
+
+// What one section measures of each contender: the time a probe takes from its start to its
+// reply painted, and the processor time it costs.
+struct Measured {
+    bench::Rounds wall, cpu;         // each round's median
+    bench::Samples wallAll, cpuAll;  // every probe of every round
+};
+
+// Times one run of each contender per turn, in turn, so that whatever the machine does
 // meanwhile falls on all of them alike.
-bool Interleave(int rounds, const std::vector<std::function<bool()>>& contenders,
-                std::vector<bench::Samples>* samples) {
-    for (int round = 0; round < WARM_UP + rounds; ++round) {
+bool Round(int probes, const std::vector<Contender>& contenders, std::vector<Measured>* measured) {
+    std::vector<bench::Samples> wall(contenders.size()), cpu(contenders.size());
+    for (int turn = 0; turn < WARM_UP + probes; ++turn) {
         for (std::size_t i = 0; i < contenders.size(); ++i) {
+            const double startCpu = ThreadMicroseconds();
             const double start = bench::NowMicroseconds();
             if (!contenders[i]()) {
                 std::fprintf(stderr, "probe_bench: a probe got no reply\n");
                 return false;
             }
-            if (round >= WARM_UP) (*samples)[i].add(bench::NowMicroseconds() - start);
+            const double took = bench::NowMicroseconds() - start;
+            const double used = ThreadMicroseconds() - startCpu;
+            if (turn < WARM_UP) continue;
+            wall[i].add(took);
+            cpu[i].add(used);
+            (*measured)[i].wallAll.add(took);
+            (*measured)[i].cpuAll.add(used);
         }
+    }
+    for (std::size_t i = 0; i < contenders.size(); ++i) {
+        (*measured)[i].wall.push_back(wall[i].quantile(0.5));
+        (*measured)[i].cpu.push_back(cpu[i].quantile(0.5));
     }
     return true;
 }
 
-void Detail(const char* name, const bench::Samples& samples) {
-    std::printf("  %-22s mean %7.1f us  p50 %7.1f us  p99 %7.1f us  (%zu probes)\n", name,
-                samples.mean(), samples.quantile(0.5), samples.quantile(0.99), samples.count());
+void Detail(const char* name, const Measured& measured) {
+    std::printf("  %-26s p50 %7.1f us  p99 %7.1f us  processor p50 %6.1f us  (%zu probes)\n", name,
+                measured.wallAll.quantile(0.5), measured.wallAll.quantile(0.99),
+                measured.cpuAll.quantile(0.5), measured.wallAll.count());
 }
+
+struct Section {
+    const char* title;
+    std::vector<const char*> names;
+    std::vector<Contender> contenders;
+    std::function<void()> before;  // sets the contenders up for this section
+    std::vector<Measured> measured;
+};
 
 }  // namespace
 
 int main(int argc, char* argv[]) {
     if (!bench::PrepareInNamespace("probe_bench")) return 2;
-    bench::TimeServerProcess server(TIME_PORT, TIME_VALUE);
-    if (!server.ready()) {
-        std::fprintf(stderr, "probe_bench: no Time server on port %d\n", TIME_PORT);
+    const int quoteBytes = bench::IntArgument(argc, argv, "--quote-bytes", 64 * 1024);
+    bench::ReplyServerProcess timeServer(TIME_PORT, bench::Reply::Time());
+    bench::ReplyServerProcess quoteServer(
+        QUOTE_PORT, bench::Reply::Quote(static_cast<std::size_t>(quoteBytes)));
+    if (!timeServer.ready() || !quoteServer.ready()) {
+        std::fprintf(stderr, "probe_bench: no servers on ports %d and %d\n", TIME_PORT, QUOTE_PORT);
         return 2;
     }
     QApplication application(argc, argv);
     UseProgramResources(programResources);
     const int probes = bench::IntArgument(argc, argv, "--probes", 1000);
+    const int rounds = bench::IntArgument(argc, argv, "--rounds", 3);
     const std::string only = bench::TextArgument(argc, argv, "--client", "");
 
     bench::OpenProgramDialog(bench::TimeServiceButton(), bench::Cycle::Driven);
     // The first tick, which Go posts, is answered before any probe is timed.
     if (!bench::PumpUntil([] { return bench::ProgramReceivedCount() == 1; })) return 1;
-    bench::QtTimeClient qtClient(TIME_PORT);
+    bench::TwinDialog twin;
+    twin.start(bench::TwinDialog::Service::Time, true);
+    if (!bench::PumpUntil([&] { return twin.received() == 1; })) return 1;
+    bench::QtClient qtClient(TIME_PORT, bench::QtClient::Service::Time);
     qtClient.show();
+    bench::QtClient qtQuote(QUOTE_PORT, bench::QtClient::Service::Quote);
     bench::FlushEvents();
 
+    const auto showShown = [&](bool programShown, bool twinShown) {
+        bench::ShowProgramDialog(programShown);
+        twin.show(twinShown);
+        bench::FlushEvents();
+    };
+    const Contender dialog = DialogProbe;
+    const Contender twinProbe = [&] { return TwinProbe(twin); };
+    const Contender qt = [&] { return QtProbe(qtClient); };
+    const Contender quoteQt = [&] { return QtProbe(qtQuote); };
+
     if (!only.empty()) {
+        const std::map<std::string, Contender> alone{
+            {"dialog", dialog},  {"hidden", dialog}, {"twin", twinProbe},  {"qt", qt},
+            {"bare", BareProbe}, {"quote", dialog},  {"quote-qt", quoteQt}};
+        if (alone.count(only) == 0) return 2;
         if (only == "hidden") bench::ShowProgramDialog(false);
-        std::function<bool()> run = only == "qt"
-                                        ? std::function<bool()>([&] { return QtProbe(qtClient); })
-                                    : only == "bare" ? std::function<bool()>(BareProbe)
-                                                     : std::function<bool()>(DialogProbe);
+        if (only == "quote") bench::SelectProgramService(bench::QuoteServiceButton());
+        if (only == "quote-qt") qtQuote.show();
         for (int i = 0; i < probes; ++i)
-            if (!run()) return 1;
+            if (!alone.at(only)()) return 1;
         bench::CloseProgramDialog();
         return 0;
     }
 
-    std::vector<bench::Samples> shown(3);
-    if (!Interleave(probes, {DialogProbe, [&] { return QtProbe(qtClient); }, BareProbe}, &shown))
-        return 1;
-    const std::string dialogText = bench::ProgramResultText();
-    bench::ShowProgramDialog(false);
-    bench::FlushEvents();
-    std::vector<bench::Samples> hidden(2);
-    if (!Interleave(probes, {DialogProbe, BareProbe}, &hidden)) return 1;
+    std::vector<Section> sections;
+    sections.push_back({"Time probe, shown",
+                        {"dialog shown", "native twin shown", "minimal Qt client"},
+                        {dialog, twinProbe, qt},
+                        [&] { showShown(true, true); },
+                        {}});
+    sections.push_back({"Time probe, dialog hidden",
+                        {"dialog hidden", "bare POSIX client"},
+                        {dialog, BareProbe},
+                        [&] { showShown(false, false); },
+                        {}});
+    sections.push_back({"Quote probe",
+                        {"dialog shown, Quote", "minimal Qt client, Quote"},
+                        {dialog, quoteQt},
+                        [&] {
+                            showShown(true, false);
+                            bench::SelectProgramService(bench::QuoteServiceButton());
+                            qtQuote.show();
+                            bench::FlushEvents();
+                        },
+                        {}});
+    // The rounds of each section follow one another; its contenders are interleaved.
+    for (Section& section : sections) {
+        section.before();
+        section.measured.resize(section.contenders.size());
+        for (int round = 0; round < rounds; ++round)
+            if (!Round(probes, section.contenders, &section.measured)) return 1;
+        if (&section == &sections.front())
+            std::printf("The dialog showed: %s\n", bench::ProgramResultText().c_str());
+    }
     bench::CloseProgramDialog();
 
-    std::printf("Time probes on loopback, %d of each, interleaved (p50 compared):\n", probes);
-    Detail("dialog shown", shown[0]);
-    Detail("plain Qt client", shown[1]);
-    Detail("bare POSIX client", shown[2]);
-    Detail("dialog hidden", hidden[0]);
-    Detail("bare POSIX client", hidden[1]);
-    std::printf("  the dialog showed: %s\n", dialogText.c_str());
-    bench::ReportRow("Time probe, dialog shown / plain Qt client", "us", shown[0].quantile(0.5),
-                     shown[1].quantile(0.5), 1.25);
-    bench::ReportRow("Time probe, dialog shown / bare POSIX client", "us", shown[0].quantile(0.5),
-                     shown[2].quantile(0.5), 0);
-    bench::ReportRow("Time probe, dialog hidden / bare POSIX client", "us", hidden[0].quantile(0.5),
-                     hidden[1].quantile(0.5), 1.25);
+    std::printf(
+        "Probes on loopback, %d rounds of %d of each, interleaved (round medians compared):\n",
+        rounds, probes);
+    for (const Section& section : sections) {
+        std::printf(" %s:\n", section.title);
+        for (std::size_t i = 0; i < section.measured.size(); ++i)
+            Detail(section.names[i], section.measured[i]);
+    }
+    const auto& shown = sections[0].measured;
+    const auto& hidden = sections[1].measured;
+    const auto& quote = sections[2].measured;
+    const std::string quoteName = "Quote of " + std::to_string(quoteBytes / 1024) + " KiB shown";
+    bench::ReportRow("Time probe shown, program / native twin", "us", shown[0].wall, shown[1].wall,
+                     1.0);
+    bench::ReportRow("Time probe shown, processor, program / native twin", "us", shown[0].cpu,
+                     shown[1].cpu, 1.0);
+    bench::ReportRow("Time probe shown, program / minimal Qt client", "us", shown[0].wall,
+                     shown[2].wall, 0);
+    bench::ReportRow("Time probe shown, processor, program / minimal Qt client", "us", shown[0].cpu,
+                     shown[2].cpu, 0);
+    bench::ReportRow("Time probe hidden, program / bare POSIX client", "us", hidden[0].wall,
+                     hidden[1].wall, 1.25);
+    bench::ReportRow("Time probe hidden, processor, program / bare POSIX client", "us",
+                     hidden[0].cpu, hidden[1].cpu, 1.25);
+    bench::ReportRow(quoteName + ", program / minimal Qt client", "us", quote[0].wall,
+                     quote[1].wall, 1.1);
+    bench::ReportRow(quoteName + ", processor, program / minimal Qt client", "us", quote[0].cpu,
+                     quote[1].cpu, 1.1);
     return 0;
 }

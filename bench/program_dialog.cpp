@@ -4,28 +4,35 @@
 #include "app/main_dialog.h"
 #include "app/probe_cycle.h"
 #include "app/wendle.h"
+#include "event_pump.h"
 #include "platform/dialogs/dialog_calls.h"
 #include "platform/dialogs/testing.h"
-#include "platform/system/testing.h"
+#include "platform/windows/window_registry.h"
 #include "platform/windows/window_system.h"
 #include "probes/dialog_state.h"
 #include "resources/control_ids.h"
 
 namespace bench {
-namespace {
 
-constexpr int OPERATION_NOT_PERMITTED = 1;
+void StartProgramSockets() {
+    WSAStartup(0x0101, &wsaData);
+}
 
-}  // namespace
+void StopProgramSockets() {
+    WSACleanup();
+}
 
-void NeverSetClock() {
-    platform::testing::SetClockRecorder([](std::int64_t) { return OPERATION_NOT_PERMITTED; });
+void OpenProgramWindow() {
+    platform::testing::CreateDialogFromResource("Torvin", Torvin);
+}
+
+void CloseProgramWindow() {
+    platform::testing::DestroyDialog(mainDialog);
 }
 
 void OpenProgramDialog(int serviceButton, Cycle cycle) {
-    NeverSetClock();
-    WSAStartup(0x0101, &wsaData);
-    platform::testing::CreateDialogFromResource("Torvin", Torvin);
+    StartProgramSockets();
+    OpenProgramWindow();
     StartProgramCycle(serviceButton, cycle);
 }
 
@@ -37,23 +44,31 @@ void StartProgramCycle(int serviceButton, Cycle cycle) {
     // Never minimised by its hits.
     SetDlgItemText(mainDialog, IDC_MINIMIZE, "9999");
     if (cycle == Cycle::NotStarted) return;
-    SendMessage(mainDialog, WM_COMMAND, static_cast<WPARAM>(IDC_GO), 0);
+    // Clicked, so that the focus goes where a person's click leaves it.
+    Click(platform::FindWindowObject(GetDlgItem(mainDialog, IDC_GO))->widget());
     if (cycle == Cycle::Driven) KillTimer(mainDialog, timerId);
 }
 
 void CloseProgramDialog() {
     SendMessage(mainDialog, WM_COMMAND, static_cast<WPARAM>(IDC_STOP), 0);
-    platform::testing::DestroyDialog(mainDialog);
-    WSACleanup();
-    platform::testing::SetClockRecorder(nullptr);
+    CloseProgramWindow();
+    StopProgramSockets();
 }
 
 void ShowProgramDialog(bool shown) {
     ShowWindow(mainDialog, shown ? SW_SHOW : SW_HIDE);
 }
 
+void SelectProgramService(int serviceButton) {
+    CheckRadioButton(mainDialog, IDC_TOVO, IDC_USERS, serviceButton);
+}
+
 void ProgramTick() {
     ProbeTick();
+}
+
+void MakeProgramProbeDue() {
+    secondsOnLine = 0;
 }
 
 int ProgramReceivedCount() {
@@ -68,6 +83,9 @@ std::string ProgramResultText() {
 
 int TimeServiceButton() {
     return IDC_TIME;
+}
+int QuoteServiceButton() {
+    return IDC_QUOTE;
 }
 int TovoServiceButton() {
     return IDC_TOVO;

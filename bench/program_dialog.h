@@ -7,27 +7,36 @@
 namespace bench {
 
 enum class Cycle {
-    Timer,       // Go pressed: the real timer ticks every second
-    Driven,      // Go pressed, the timer stopped: the benchmark calls each tick
+    Timer,       // Go clicked: the real timer ticks every second
+    Driven,      // Go clicked, the timer stopped: the benchmark calls each tick
     NotStarted,  // the fields set but Go not pressed
 };
 
 // Opens the main dialog modelessly with the service given by its button id selected, probing
-// 127.0.0.1 on every tick.
+// 127.0.0.1 on every tick. Every Time reply makes the program's own clock call.
 void OpenProgramDialog(int serviceButton, Cycle cycle);
 // The same on the dialog the program's own entry opened.
 void StartProgramCycle(int serviceButton, Cycle cycle);
-// Makes every setting of the clock fail as it does in the namespace, wherever this runs.
-void NeverSetClock();
 void CloseProgramDialog();
 void ShowProgramDialog(bool shown);
+// Selects the service that the next ticks probe.
+void SelectProgramService(int serviceButton);
 // One tick; answers the count of replies received since Go.
 void ProgramTick();
+// Makes the next tick one on which a probe is due.
+void MakeProgramProbeDue();
 int ProgramReceivedCount();
 std::string ProgramResultText();
 int TimeServiceButton();
+int QuoteServiceButton();
 int TovoServiceButton();
 // Ends the blocking call that waits (a connect), as Stop does.
 void CancelProgramWait();
+
+// The dialog alone, as the program opens it (its settings loaded, shown), and its end.
+void StartProgramSockets();
+void OpenProgramWindow();
+void CloseProgramWindow();
+void StopProgramSockets();
 
 }  // namespace bench

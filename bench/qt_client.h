@@ -1,5 +1,5 @@
-// The plain Qt Widgets client: the same Time probe done asynchronously with QTcpSocket, the
-// same texts shown in QLabels.
+// The minimal Qt Widgets client: the same probe done asynchronously with QTcpSocket, the same
+// texts shown in four QLabels placed where the dialog shows them, and nothing else.
 #pragma once
 
 #include <cstdint>
@@ -7,12 +7,14 @@
 
 namespace bench {
 
-class QtTimeClient {
+class QtClient {
    public:
-    explicit QtTimeClient(std::uint16_t port);
-    ~QtTimeClient();
-    QtTimeClient(const QtTimeClient&) = delete;
-    QtTimeClient& operator=(const QtTimeClient&) = delete;
+    enum class Service { Time, Quote };
+
+    QtClient(std::uint16_t port, Service service);
+    ~QtClient();
+    QtClient(const QtClient&) = delete;
+    QtClient& operator=(const QtClient&) = delete;
 
     void show();
     // Starts one probe: the time on line and the sent count are shown at once, the reply and

@@ -1,14 +1,19 @@
 // The benchmarks' servers, over the tests' loopback servers.
 #include "server_process.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <ifaddrs.h>
 #include <net/if.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,7 +25,48 @@
 
 namespace bench {
 
-TimeServerProcess::TimeServerProcess(std::uint16_t port, std::uint32_t value) {
+namespace {
+
+// The bytes of the n-th connection's reply.
+std::string ReplyBytes(const Reply& reply, std::uint32_t n, const std::string& quoteFill) {
+    if (reply.kind == Reply::Kind::Time) {
+        const std::uint32_t value = reply.firstTime + n;
+        return {static_cast<char>(value >> 24), static_cast<char>(value >> 16),
+                static_cast<char>(value >> 8), static_cast<char>(value)};
+    }
+    std::string text = "Quote number " + std::to_string(n) + "\r\n";
+    text +=
+        quoteFill.substr(0, reply.quoteBytes > text.size() ? reply.quoteBytes - text.size() : 0);
+    return text.substr(0, reply.quoteBytes);
+}
+
+// Answers connections until the control pipe closes; each is answered and closed in turn, as
+// the one thread of a small server does.
+void Serve(int listener, int control, const Reply& reply) {
+    std::string fill;
+    while (fill.size() < reply.quoteBytes)
+        fill += "Who is wise? He that learns from everyone. Who is rich? He that is content. ";
+    for (std::uint32_t n = 0;; ++n) {
+        pollfd watched[2] = {{listener, POLLIN, 0}, {control, POLLIN, 0}};
+        if (::poll(watched, 2, -1) < 0 && errno != EINTR) return;
+        if (watched[1].revents != 0) return;
+        if ((watched[0].revents & POLLIN) == 0) continue;
+        const int connection = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (connection < 0) continue;
+        const std::string bytes = ReplyBytes(reply, n, fill);
+        for (std::size_t sent = 0; sent < bytes.size();) {
+            const long wrote =
+                ::send(connection, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+            if (wrote <= 0) break;
+            sent += static_cast<std::size_t>(wrote);
+        }
+        ::close(connection);
+    }
+}
+
+}  // namespace
+
+ReplyServerProcess::ReplyServerProcess(std::uint16_t port, Reply reply) {
     int toChild[2];
     int fromChild[2];
     if (::pipe2(toChild, O_CLOEXEC) != 0) return;
@@ -29,12 +75,10 @@ TimeServerProcess::TimeServerProcess(std::uint16_t port, std::uint32_t value) {
     if (pid_ == 0) {
         ::close(toChild[1]);
         ::close(fromChild[0]);
-        testsupport::LoopbackServer server(port, testsupport::Behaviour::TimeReply(value));
-        const char answer = server.listening() ? '1' : '0';
-        if (::write(fromChild[1], &answer, 1) != 1) ::_exit(1);
-        char ignored;
-        while (::read(toChild[0], &ignored, 1) > 0) {
-        }
+        const int listener = testsupport::OpenListener(port, 64);
+        const char answer = listener >= 0 ? '1' : '0';
+        if (::write(fromChild[1], &answer, 1) != 1 || listener < 0) ::_exit(1);
+        Serve(listener, toChild[0], reply);
         ::_exit(0);
     }
     ::close(toChild[0]);
@@ -45,7 +89,7 @@ TimeServerProcess::TimeServerProcess(std::uint16_t port, std::uint32_t value) {
     ::close(fromChild[0]);
 }
 
-TimeServerProcess::~TimeServerProcess() {
+ReplyServerProcess::~ReplyServerProcess() {
     if (control_ >= 0) ::close(control_);
     if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
 }
@@ -124,7 +168,7 @@ namespace {
 
 // Whether this process runs in a network namespace of its own with only loopback; the
 // benchmarks bind the services' real ports and refuse to run anywhere else.
-bool InPrivateNamespace() {
+bool InPrivateNetwork() {
     ifaddrs* interfaces = nullptr;
     if (::getifaddrs(&interfaces) != 0) return false;
     bool onlyLoopback = true;
@@ -132,6 +176,18 @@ bool InPrivateNamespace() {
         if ((entry->ifa_flags & IFF_LOOPBACK) == 0) onlyLoopback = false;
     ::freeifaddrs(interfaces);
     return onlyLoopback;
+}
+
+// Whether this process runs in a user namespace other than the machine's first one, which maps
+// every id ("0 0 4294967295"): only there is the right to set the clock out of reach, whoever
+// the process is.
+bool InPrivateUsers() {
+    std::FILE* map = std::fopen("/proc/self/uid_map", "r");
+    if (map == nullptr) return false;
+    unsigned long inside = 0, outside = 0, count = 0;
+    const bool read = std::fscanf(map, "%lu %lu %lu", &inside, &outside, &count) == 3;
+    std::fclose(map);
+    return read && count != 4294967295ul;
 }
 
 // The settings directory made by the first process of a run; removed when that one ends.
@@ -161,7 +217,7 @@ void PrepareEnvironment() {
 
 bool PrepareInNamespace(const char* benchmark) {
     PrepareEnvironment();
-    if (InPrivateNamespace()) return true;
+    if (InPrivateNetwork() && InPrivateUsers()) return true;
     std::fprintf(stderr, "%s: run inside the private namespace (scripts/bench.sh)\n", benchmark);
     return false;
 }

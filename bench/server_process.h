@@ -9,14 +9,27 @@
 
 namespace bench {
 
-// An RFC 868 server on 127.0.0.1 in a child process, answering every connection with the same
-// four bytes; it ends with this object.
-class TimeServerProcess {
+// What a reply server sends on each connection before it closes: a Time reply one second
+// later than the connection before (so that every probe shows a new date), or a Quote of the
+// given size whose first line counts the connections (so that every probe shows a new text).
+struct Reply {
+    enum class Kind { Time, Quote };
+    Kind kind = Kind::Time;
+    std::uint32_t firstTime = 3047025600u;  // 1996-07-22 12:00:00 UTC
+    std::size_t quoteBytes = 0;
+
+    static Reply Time() { return {}; }
+    static Reply Quote(std::size_t bytes) { return {Kind::Quote, 0, bytes}; }
+};
+
+// A server on 127.0.0.1 in a child process of its own, answering one connection after another
+// as `reply` says; it ends with this object.
+class ReplyServerProcess {
    public:
-    TimeServerProcess(std::uint16_t port, std::uint32_t value);
-    ~TimeServerProcess();
-    TimeServerProcess(const TimeServerProcess&) = delete;
-    TimeServerProcess& operator=(const TimeServerProcess&) = delete;
+    ReplyServerProcess(std::uint16_t port, Reply reply);
+    ~ReplyServerProcess();
+    ReplyServerProcess(const ReplyServerProcess&) = delete;
+    ReplyServerProcess& operator=(const ReplyServerProcess&) = delete;
     bool ready() const { return ready_; }
 
    private:
@@ -54,8 +67,9 @@ double ProcessorMicroseconds();
 
 // Cleared D-Bus addresses and a settings directory of the benchmark's own.
 void PrepareEnvironment();
-// The same, for a benchmark that binds the services' real ports: false (and says why) outside
-// the private network namespace with only loopback.
+// The same, for a benchmark that binds the services' real ports and makes the program's real
+// clock call: false (and says why) outside a private user namespace (where no setting of the
+// clock can succeed) with a network namespace of only loopback.
 bool PrepareInNamespace(const char* benchmark);
 
 }  // namespace bench

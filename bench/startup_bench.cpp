@@ -1,6 +1,7 @@
-// Start-up to the first frame and peak memory of the program against a bare Qt dialog built
-// with the same flags, each started afresh, in turn:
-//   startup_bench [--runs 20]
+// Start-up to the first frame and peak memory of the program against the native twin built
+// with the same flags, with the bare Qt dialog as the floor; each started afresh, in turn, in
+// several rounds:
+//   startup_bench [--runs 10] [--rounds 3]
 #include <cstdio>
 #include <string>
 
@@ -9,32 +10,44 @@
 
 int main(int argc, char* argv[]) {
     bench::PrepareEnvironment();
-    const int runs = bench::IntArgument(argc, argv, "--runs", 20);
-    bench::Samples frame[2];
-    bench::Samples memory[2];
-    const char* programs[2] = {"wendle_run", "bare_dialog"};
-    for (int run = 0; run < runs; ++run) {
-        for (int i = 0; i < 2; ++i) {
-            const std::string output = bench::RunSibling(programs[i], {"--first-frame"});
-            const double us = bench::Reported(output, "frame_us");
-            const double kb = bench::Reported(output, "rss_kb");
-            if (us < 0 || kb < 0) {
-                std::fprintf(stderr, "startup_bench: %s reported nothing: %s\n", programs[i],
-                             output.c_str());
-                return 1;
+    const int runs = bench::IntArgument(argc, argv, "--runs", 10);
+    const int rounds = bench::IntArgument(argc, argv, "--rounds", 3);
+    const char* programs[3] = {"wendle_run", "twin_run", "bare_dialog"};
+    bench::Rounds frame[3];
+    bench::Rounds memory[3];
+    for (int round = 0; round < rounds; ++round) {
+        bench::Samples frames[3];
+        bench::Samples peaks[3];
+        for (int run = 0; run < runs; ++run) {
+            for (int i = 0; i < 3; ++i) {
+                const std::string output = bench::RunSibling(programs[i], {"--first-frame"});
+                const double us = bench::Reported(output, "frame_us");
+                const double kb = bench::Reported(output, "rss_kb");
+                if (us < 0 || kb < 0) {
+                    std::fprintf(stderr, "startup_bench: %s reported nothing: %s\n", programs[i],
+                                 output.c_str());
+                    return 1;
+                }
+                frames[i].add(us / 1000);
+                peaks[i].add(kb);
             }
-            frame[i].add(us);
-            memory[i].add(kb);
+        }
+        for (int i = 0; i < 3; ++i) {
+            frame[i].push_back(frames[i].quantile(0.5));
+            memory[i].push_back(peaks[i].quantile(0.5));
         }
     }
-    std::printf("Start-up to the first frame, %d runs of each (medians):\n", runs);
-    std::printf("  program     %7.1f ms  peak %6.0f kB\n", frame[0].quantile(0.5) / 1000,
-                memory[0].quantile(0.5));
-    std::printf("  bare dialog %7.1f ms  peak %6.0f kB\n", frame[1].quantile(0.5) / 1000,
-                memory[1].quantile(0.5));
-    bench::ReportRow("Start-up to first frame, program / bare Qt dialog", "ms",
-                     frame[0].quantile(0.5) / 1000, frame[1].quantile(0.5) / 1000, 1.2);
-    bench::ReportRow("Peak RSS, program / bare Qt dialog", "kB", memory[0].quantile(0.5),
-                     memory[1].quantile(0.5), 1.1);
+    std::printf("Start-up to the first frame, %d rounds of %d runs of each (medians):\n", rounds,
+                runs);
+    const char* names[3] = {"program", "native twin", "bare dialog"};
+    for (int i = 0; i < 3; ++i)
+        std::printf("  %-12s %7.1f ms  peak %6.0f kB\n", names[i], bench::Median(frame[i]),
+                    bench::Median(memory[i]));
+    bench::ReportRow("Start-up to first frame, program / native twin", "ms", frame[0], frame[1],
+                     1.0);
+    bench::ReportRow("Peak RSS, program / native twin", "kB", memory[0], memory[1], 1.0);
+    bench::ReportRow("Start-up to first frame, program / bare dialog (floor)", "ms", frame[0],
+                     frame[2], 0);
+    bench::ReportRow("Peak RSS, program / bare dialog (floor)", "kB", memory[0], memory[2], 0);
     return 0;
 }

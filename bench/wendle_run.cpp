@@ -1,5 +1,6 @@
 // The program itself, entered as its own process entry enters it, for the start-up and idle
-// benchmarks: the idle run presses Go for Time probes of 127.0.0.1 every second.
+// benchmarks: the idle run clicks Go for Time probes of 127.0.0.1 every second. Its replies
+// make the program's own clock call, which the private namespace refuses.
 #include <QApplication>
 
 #include "child_run.h"
@@ -10,7 +11,6 @@
 
 int main(int argc, char* argv[]) {
     bench::PrepareEnvironment();
-    bench::NeverSetClock();
     QApplication application(argc, argv);
     QApplication::setApplicationName("Wendle16");
     UseProgramResources(programResources);

@@ -1,6 +1,9 @@
 #!/bin/sh
 # Builds the benchmarks (Release, into build-bench/) and runs them all inside the private
-# namespace, then prints one table of ratios. WENDLE_BENCH_QUICK=1 runs each for a moment only.
+# namespace, then prints one table: each row the medians of both sides over several rounds, the
+# median of the rounds' ratios and their spread. The native twin is the anchor where it
+# applies; docs/BENCHMARKS.md says what both sides of each row do. WENDLE_BENCH_QUICK=1 runs
+# each for a moment only.
 set -e
 top=$(cd "$(dirname "$0")/.." && pwd)
 if [ "$1" != "--inside" ]; then
@@ -15,9 +18,9 @@ if [ "$1" != "--inside" ]; then
 fi
 
 bench=$2
-probes=1000 seconds=60 posted=5 runs=20 counted=200
+rounds=3 probes=1000 seconds=20 posted=5 runs=10 opens=100 counted=200
 if [ -n "$WENDLE_BENCH_QUICK" ]; then
-    probes=50 seconds=3 posted=1 runs=3 counted=20
+    probes=50 seconds=3 posted=1 runs=2 opens=10 counted=20
 fi
 rows=$(mktemp)
 trap 'rm -f "$rows" "$rows".*' EXIT
@@ -29,10 +32,11 @@ run() {
 
 echo "== $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), $(nproc) cores," \
     "$(. /etc/os-release && echo "$PRETTY_NAME"), Qt $(pkg-config --modversion Qt6Core 2>/dev/null)"
-run "$bench/probe_bench" --probes "$probes"
-run "$bench/posted_bench" --seconds "$posted"
-run "$bench/idle_bench" --seconds "$seconds"
-run "$bench/startup_bench" --runs "$runs"
+run "$bench/probe_bench" --probes "$probes" --rounds "$rounds"
+run "$bench/open_bench" --opens "$opens" --rounds "$rounds"
+run "$bench/idle_bench" --seconds "$seconds" --rounds "$rounds"
+run "$bench/startup_bench" --runs "$runs" --rounds "$rounds"
+run "$bench/posted_bench" --seconds "$posted" --rounds "$rounds"
 # The tick, the date of a reply, zones and error texts, with their allocations per pass.
 if [ -x "$bench/wendle_bench" ]; then
     if [ -n "$WENDLE_BENCH_QUICK" ]; then
@@ -62,21 +66,23 @@ calls() {
         }' "$rows.few" "$rows.many"
 }
 echo "System calls per probe (strace -c, the process's own thread):"
-for client in hidden dialog qt bare; do
+for client in hidden bare dialog twin quote quote-qt; do
     result=$(calls "$client")
     echo "  $client: $result"
-    eval "calls_$client=\${result%% *}"
+    eval "calls_$(echo "$client" | tr - _)=\${result%% *}"
 done
+row() {
+    awk -v what="$1" -v ours="$2" -v theirs="$3" 'BEGIN {
+        printf "| %s | %.1f | %.1f | %.2f | - | - |\n", what, ours, theirs, ours / theirs }' >>"$rows"
+}
 # shellcheck disable=SC2154
-awk -v ours="$calls_hidden" -v theirs="$calls_bare" 'BEGIN {
-    printf "| System calls per probe, dialog hidden / bare POSIX client | %.1f | %.1f | %.2f | - |\n",
-        ours, theirs, ours / theirs }' >>"$rows"
+row "System calls per Time probe hidden, program / bare POSIX client" "$calls_hidden" "$calls_bare"
 # shellcheck disable=SC2154
-awk -v ours="$calls_dialog" -v theirs="$calls_qt" 'BEGIN {
-    printf "| System calls per probe, dialog shown / plain Qt client | %.1f | %.1f | %.2f | - |\n",
-        ours, theirs, ours / theirs }' >>"$rows"
+row "System calls per Time probe shown, program / native twin" "$calls_dialog" "$calls_twin"
+# shellcheck disable=SC2154
+row "System calls per Quote probe, program / minimal Qt client" "$calls_quote" "$calls_quote_qt"
 
 echo
-echo "| measure | Wendle16 | baseline | ratio | target |"
-echo "|---|---|---|---|---|"
+echo "| measure | Wendle16 | baseline | ratio | spread (rounds) | target |"
+echo "|---|---|---|---|---|---|"
 cat "$rows"

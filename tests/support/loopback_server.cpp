@@ -123,11 +123,6 @@ Behaviour Behaviour::TimeReply(std::uint32_t value) {
     return SendThenClose(std::string(bytes, 4));
 }
 
-namespace {
-
-using Clock = std::chrono::steady_clock;
-
-// Binds and listens on 127.0.0.1:port; answers the descriptor, or -1 with errno set.
 int OpenListener(std::uint16_t port, int backlog) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return -1;
@@ -146,6 +141,10 @@ int OpenListener(std::uint16_t port, int backlog) {
     }
     return fd;
 }
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
 
 std::uint16_t BoundPort(int fd) {
     sockaddr_in address{};

@@ -65,6 +65,9 @@ inline constexpr std::size_t ENDLESS_RECORD_SIZE = 16;
 std::string EndlessText(std::size_t from, std::size_t count);
 long long EndlessOffset(const char* bytes, std::size_t count);
 
+// Binds and listens on 127.0.0.1:port; answers the descriptor, or -1 with errno set.
+int OpenListener(std::uint16_t port, int backlog);
+
 // A listening server; it stops and closes every connection when destroyed.
 class LoopbackServer {
    public:
