@@ -23,7 +23,10 @@ struct Socket {
     // its blocking hook for a socket in blocking mode.
     bool nonBlocking = false;
     bool sendsShutDown = false;
-    bool endOfDataSeen = false;  // a receive answered 0
+    bool receivesShutDown = false;
+    // A receive answered 0: the peer has sent all it will, and every later receive answers 0
+    // without asking the system again.
+    bool endOfDataSeen = false;
     // Connected with room to write, as far as the library knows: the connect has just been
     // made or a write event told, and no send has found the socket full since.
     bool writable = false;

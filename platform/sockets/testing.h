@@ -8,5 +8,7 @@ namespace platform::testing {
 void FailWSAStartup(int code);
 // How many name lookups gethostbyname has started since the program began.
 int LookupCount();
+// How many bytes the receives of all sockets have answered since the program began.
+long long ReceivedByteCount();
 
 }  // namespace platform::testing

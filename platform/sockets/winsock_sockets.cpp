@@ -6,6 +6,7 @@
 #include "platform/sockets/socket_errors.h"
 #include "platform/sockets/socket_notify.h"
 #include "platform/sockets/socket_wait.h"
+#include "platform/sockets/testing.h"
 #include "platform/sockets/winsock.h"
 #include "platform/windows/window_registry.h"
 
@@ -17,8 +18,19 @@ namespace {
 constexpr int IPPROTO_TCP_NUMBER = 6;
 constexpr long KNOWN_EVENTS = FD_READ | FD_WRITE | FD_OOB | FD_ACCEPT | FD_CONNECT | FD_CLOSE;
 constexpr int SHUTDOWN_BOTH = 2;
+constexpr int OUT_OF_BAND = 1;  // the receive flag
+
+long long receivedBytes = 0;
 
 }  // namespace
+
+namespace platform::testing {
+
+long long ReceivedByteCount() {
+    return receivedBytes;
+}
+
+}  // namespace platform::testing
 
 SOCKET socket(int family, int type, int protocol) {
     if (!platform::sockets::Started()) return Fail(WSANOTINITIALISED), INVALID_SOCKET;
@@ -88,6 +100,9 @@ int recv(SOCKET s, char* buffer, int length, int flags) {
         platform::sockets::ReceiveMade(*socket);
         return Fail(platform::WinsockErrorOf(error));
     }
+    // After the end of data a connection has nothing more to give: the system would only say
+    // so again. (An out-of-band receive still asks it.)
+    if (socket->endOfDataSeen && (flags & OUT_OF_BAND) == 0) return 0;
     long received = platform::net::Receive(socket->fd, buffer, length, flags);
     if (received == -EAGAIN && !socket->nonBlocking && length > 0) {
         // A receive in blocking mode waits for data in the blocking hook, like a connect.
@@ -97,7 +112,10 @@ int recv(SOCKET s, char* buffer, int length, int flags) {
     }
     if (received == 0 && length > 0) socket->endOfDataSeen = true;
     platform::sockets::ReceiveMade(*socket);
-    if (received >= 0) return static_cast<int>(received);
+    if (received >= 0) {
+        receivedBytes += received;
+        return static_cast<int>(received);
+    }
     return Fail(platform::WinsockErrorOf(static_cast<int>(-received)));
 }
 
@@ -105,9 +123,16 @@ int shutdown(SOCKET s, int how) {
     platform::sockets::Socket* socket = Usable(s);
     if (socket == nullptr) return SOCKET_ERROR;
     if (how < 0 || how > SHUTDOWN_BOTH) return Fail(WSAEINVAL);
+    // Sides already shut need no call: sends that we shut before, receives that we shut or
+    // whose end of data the peer has sent and a receive has seen.
+    const bool sends = how != 0;
+    const bool receives = how != 1;
+    const bool receivesDone = socket->receivesShutDown || socket->endOfDataSeen;
+    if ((!sends || socket->sendsShutDown) && (!receives || receivesDone)) return 0;
     const int result = platform::net::Shutdown(socket->fd, how);
     if (result < 0) return Fail(platform::WinsockErrorOf(-result));
-    if (how != 0) socket->sendsShutDown = true;
+    if (sends) socket->sendsShutDown = true;
+    if (receives) socket->receivesShutDown = true;
     return 0;
 }
 

@@ -106,6 +106,54 @@ TEST_F(Notification, DontLingerKeepsTheCloseGraceful) {
     EXPECT_EQ(received, "last words");
 }
 
+// The two shutdowns of a close, with the end of the peer's data seen first or not: what a
+// receive answers after them, and that the close that follows is still an orderly end.
+struct ShutCase {
+    const char* name;
+    bool endSeenFirst;  // the peer ends its data and a receive has seen that end
+    int shutdowns[2];   // `how` of the two shutdowns, in order
+    int receiveAfter;   // 0 for the end of data, else the error a receive fails with
+};
+
+class ShutSides : public Notification, public ::testing::WithParamInterface<ShutCase> {};
+
+TEST_P(ShutSides, ReceiveAnswersAndCloseStaysOrderly) {
+    const ShutCase& shut = GetParam();
+    ASSERT_EQ(WSAAsyncSelect(s, window.handle(), WM_SOCKET_NOTIFY, FD_READ), 0);
+    char buffer[4];
+    if (shut.endSeenFirst) {
+        server.shutdownWrite();
+        ASSERT_TRUE(ProcessMessagesUntil([&] { return reads() == 1; }));
+        ASSERT_EQ(recv(s, buffer, sizeof buffer, 0), 0);
+    }
+    for (const int how : shut.shutdowns) EXPECT_EQ(shutdown(s, how), 0) << "how " << how;
+    for (int again = 0; again < 2; ++again) {
+        const int received = recv(s, buffer, sizeof buffer, 0);
+        if (shut.receiveAfter == 0) {
+            EXPECT_EQ(received, 0);
+        } else {
+            EXPECT_EQ(received, SOCKET_ERROR);
+            EXPECT_EQ(WSAGetLastError(), shut.receiveAfter);
+        }
+    }
+    EXPECT_EQ(send(s, "x", 1, 0), SOCKET_ERROR);
+    EXPECT_EQ(WSAGetLastError(), WSAESHUTDOWN);
+    EXPECT_EQ(closesocket(s), 0);
+    s = INVALID_SOCKET;
+    std::string received;
+    EXPECT_TRUE(server.readToEnd(&received)) << "the peer saw a reset, not an orderly end";
+    EXPECT_EQ(received, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ShutSides,
+    ::testing::Values(ShutCase{"EndSeenThenSendsThenBoth", true, {1, 2}, 0},
+                      ShutCase{"EndSeenThenReceivesThenSends", true, {0, 1}, 0},
+                      // The receive side is shut for real: an empty connection answers the end.
+                      ShutCase{"SendsThenBoth", false, {1, 2}, 0},
+                      ShutCase{"SendsTwice", false, {1, 1}, WSAEWOULDBLOCK}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(Notification, SelectAsksForAKnownWindowAndKnownEvents) {
     EXPECT_EQ(WSAAsyncSelect(s, 0x7FFF, WM_SOCKET_NOTIFY, FD_READ), SOCKET_ERROR);
     EXPECT_EQ(WSAGetLastError(), WSAEINVAL);
