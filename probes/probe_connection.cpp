@@ -2,7 +2,6 @@
 // events going to the main dialog, takes it down again, and shows texts in the result line.
 #include "probes/probe_connection.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "platform/dialogs/dialog_calls.h"
@@ -109,10 +108,12 @@ int ProbeClose(SOCKET s) {
     // What has arrived is taken and dropped, up to the first receive that finds nothing, but
     // never more than DRAIN_LIMIT: a peer that never stops sending would hold the window for
     // as long as it likes. Data left unread turn the close into a reset, which is as good.
+    // What is dropped goes into scratch space of its own, as much as the limit at once, so a
+    // large reply costs a few receives rather than one for every 255 bytes.
+    static char drainScratch[DRAIN_LIMIT];
     int drained = 0;
     while (drained < DRAIN_LIMIT) {
-        const int received =
-            recv(s, replyBuffer, std::min(REPLY_RECEIVE_SIZE, DRAIN_LIMIT - drained), 0);
+        const int received = recv(s, drainScratch, DRAIN_LIMIT - drained, 0);
         if (received <= 0) break;
         drained += received;
     }

@@ -1,8 +1,6 @@
 // Opening and closing probe connections against loopback servers, and the failures of an open
 // as the result line shows them.
-#include <algorithm>
 #include <chrono>
-#include <iterator>
 #include <thread>
 
 #include "platform/dialogs/dialog_calls.h"
@@ -126,8 +124,10 @@ TEST_F(ProbeCloseTest, PeerThatHasClosedEndsTheDrainAtOnce) {
     ASSERT_EQ(recv(s, reply, sizeof reply, 0), 1);
     ASSERT_TRUE(server.waitForFinished(1));
     replyBuffer[0] = '?';
+    const long long before = platform::testing::ReceivedByteCount();
     EXPECT_EQ(ProbeClose(s), 0);
-    EXPECT_EQ(replyBuffer[0], '?');  // nothing was left to drain into it
+    EXPECT_EQ(platform::testing::ReceivedByteCount(), before);  // nothing was left to drain
+    EXPECT_EQ(replyBuffer[0], '?');  // and the reply read before stays where it was
 }
 
 TEST_F(ProbeCloseTest, DataStillArrivingIsDrainedAndDropped) {
@@ -135,10 +135,9 @@ TEST_F(ProbeCloseTest, DataStillArrivingIsDrainedAndDropped) {
     const SOCKET s = ProbeOpen(LOOPBACK, testsupport::QUOTE_PORT);
     ASSERT_NE(s, INVALID_SOCKET) << resultLine();
     ASSERT_TRUE(dialog.waitForEvent(static_cast<WORD>(FD_READ)));
-    replyBuffer[0] = '?';
+    const long long before = platform::testing::ReceivedByteCount();
     EXPECT_EQ(ProbeClose(s), 0);
-    EXPECT_GE(replyBuffer[0], 'A');  // the flood's letters went through the reply buffer
-    EXPECT_LE(replyBuffer[0], 'Z');
+    EXPECT_GT(platform::testing::ReceivedByteCount(), before);  // the flood was read and dropped
     EXPECT_TRUE(server.waitForFinished(1));
     // Closed means closed: the handle is no longer the library's.
     EXPECT_EQ(closesocket(s), SOCKET_ERROR);
@@ -158,14 +157,11 @@ TEST_F(ProbeCloseTest, ServerThatNeverStopsSendingCostsEachCloseAtMost64KiB) {
         ASSERT_TRUE(dialog.waitForEvent(static_cast<WORD>(FD_READ)));
         // Let the stream pile up in the connection well past the limit.
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        std::fill(std::begin(replyBuffer), std::end(replyBuffer), '\0');
+        const long long before = platform::testing::ReceivedByteCount();
         EXPECT_EQ(ProbeClose(s), 0);
-        // The last receive of the drain sits at the front of the reply buffer.
-        const long long lastRecord = testsupport::EndlessOffset(replyBuffer, sizeof replyBuffer);
-        ASSERT_GE(lastRecord, 0) << "the close drained nothing";
-        EXPECT_LE(lastRecord + static_cast<long long>(testsupport::ENDLESS_RECORD_SIZE),
-                  DRAIN_LIMIT)
-            << "probe " << probe << " read past the limit";
+        const long long drained = platform::testing::ReceivedByteCount() - before;
+        ASSERT_GT(drained, 0) << "the close drained nothing";
+        EXPECT_LE(drained, DRAIN_LIMIT) << "probe " << probe << " read past the limit";
     }
     EXPECT_TRUE(server.waitForFinished(PROBES));
 }
