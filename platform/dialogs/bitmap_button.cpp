@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QPixmapCache>
 
 #include "platform/dialogs/dialog_template.h"
 #include "platform/dialogs/face_fitting.h"
@@ -41,30 +42,44 @@ QPixmap GrayedFace(const QPixmap& face) {
     return QPixmap::fromImage(image);
 }
 
+// A face fitted to a button's size. Every dialog's buttons show the same few faces at the
+// same sizes, so each is read from the resources and fitted once for the whole run, the first
+// time a button draws it; the pixmap cache holds them.
+QPixmap FittedFace(int number, bool grayed, const QSize& size) {
+    const QString key = QStringLiteral("wendle-face-%1-%2-%3x%4")
+                            .arg(number)
+                            .arg(grayed ? 1 : 0)
+                            .arg(size.width())
+                            .arg(size.height());
+    QPixmap fitted;
+    if (QPixmapCache::find(key, &fitted)) return fitted;
+    const QPixmap face = LoadFace(number);
+    fitted = FitFace(grayed ? GrayedFace(face) : face, size);
+    QPixmapCache::insert(key, fitted);
+    return fitted;
+}
+
+// Each face is fitted when it is first drawn, and again only when the button's size has
+// changed since: opening the dialog fits the up faces alone, and a face never shown costs
+// nothing.
 class FaceButton : public QAbstractButton {
    public:
     FaceButton(int id, QWidget* parent)
         : QAbstractButton(parent),
-          up_(LoadFace(id + upFace)),
-          pressed_(LoadFace(id + pressedFace)),
-          focused_(LoadFace(id + focusedFace)),
-          disabled_(GrayedFace(up_)) {
+          up_(id + upFace),
+          pressed_(id + pressedFace),
+          focused_(id + focusedFace),
+          disabled_(id + upFace, true) {
         setFocusPolicy(Qt::StrongFocus);
     }
 
    protected:
-    void resizeEvent(QResizeEvent* event) override {
-        QAbstractButton::resizeEvent(event);
-        shown_ = {FitFace(up_, size()), FitFace(pressed_, size()), FitFace(focused_, size()),
-                  FitFace(disabled_, size())};
-    }
-
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        const QPixmap& face = !isEnabled() ? shown_.disabled
-                              : isDown()   ? shown_.pressed
-                              : hasFocus() ? shown_.focused
-                                           : shown_.up;
+        const QPixmap& face = shown(!isEnabled() ? disabled_
+                                    : isDown()   ? pressed_
+                                    : hasFocus() ? focused_
+                                                 : up_);
         if (face.isNull()) {
             drawPlainFace(painter);
             return;
@@ -81,6 +96,23 @@ class FaceButton : public QAbstractButton {
     }
 
    private:
+    struct Face {
+        explicit Face(int bitmap, bool washedOut = false) : number(bitmap), grayed(washedOut) {}
+        int number;   // of its bitmap
+        bool grayed;  // washed out, for a disabled button
+        QPixmap fitted;
+        QSize fittedSize;  // what `fitted` was fitted to; empty until it is first drawn
+    };
+
+    // The face as drawn at the button's size now.
+    const QPixmap& shown(Face& face) {
+        if (face.fittedSize != size()) {
+            face.fitted = FittedFace(face.number, face.grayed, size());
+            face.fittedSize = size();
+        }
+        return face.fitted;
+    }
+
     void drawPlainFace(QPainter& painter) {
         const QRect face = rect().adjusted(0, 0, -1, -1);
         painter.fillRect(face, packLightGray);
@@ -93,14 +125,10 @@ class FaceButton : public QAbstractButton {
         }
     }
 
-    QPixmap up_;
-    QPixmap pressed_;
-    QPixmap focused_;
-    QPixmap disabled_;
-    // The faces as drawn at the button's size.
-    struct Faces {
-        QPixmap up, pressed, focused, disabled;
-    } shown_;
+    Face up_;
+    Face pressed_;
+    Face focused_;
+    Face disabled_;
 };
 
 }  // namespace

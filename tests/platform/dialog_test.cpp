@@ -16,6 +16,7 @@
 #include "platform/dialogs/dialog_calls.h"
 #include "platform/dialogs/dialog_units.h"
 #include "platform/dialogs/dialog_window.h"
+#include "platform/dialogs/face_fitting.h"
 #include "platform/dialogs/testing.h"
 #include "platform/windows/testing.h"
 #include "platform/windows/window_system.h"
@@ -328,6 +329,22 @@ TEST_F(Dialog, ResultLineAsksForItsColourOnEveryPaintAndShowsMarkupAsCharacters)
     EXPECT_GT(RedWidth(first, firstLine), markupWidth * 3 / 4)
         << "the tags were taken as markup instead of being shown";
     EXPECT_EQ(platform::testing::LastTextColour(GetDlgItem(dialog, fixedField)), 0xFFFFFFFFu);
+}
+
+// A bitmap button draws its face fitted to the size it has when it draws, whatever sizes it
+// had before: smaller than the face, as large as the face (drawn whole), and back again.
+TEST_F(Dialog, BitmapButtonDrawsItsFaceFittedToItsSizeNow) {
+    QWidget* button = widgetOf(goButton);
+    const QImage face(QStringLiteral(":/resources/1201.xpm"));
+    ASSERT_FALSE(face.isNull());
+    const QSize sizes[] = {button->size(), QSize(64, 32), QSize(60, 31), button->size()};
+    for (const QSize& size : sizes) {
+        button->resize(size);
+        const QImage drawn = button->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage expected = platform::FitFace(face, size).convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(expected.size(), size) << "a size the face cannot be fitted to exactly";
+        EXPECT_EQ(drawn, expected) << size.width() << "x" << size.height();
+    }
 }
 
 TEST_F(Dialog, RenderingIsKeptForReview) {
