@@ -2,6 +2,8 @@
 // it can sit beside the program's headers or the C library's.
 #pragma once
 
+#include <time.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -13,6 +15,14 @@ namespace bench {
 inline double NowMicroseconds() {
     using namespace std::chrono;
     return duration<double, std::micro>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Microseconds of processor time this thread has used: its own work, in the program and in the
+// kernel on its behalf, without other processes' (the servers') and without its waits.
+inline double ThreadMicroseconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
 }
 
 // Samples of one contender, in microseconds.

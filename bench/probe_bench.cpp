@@ -5,8 +5,6 @@
 //                                          the comparison table
 //   probe_bench --client dialog|hidden|twin|qt|bare|quote|quote-qt --probes N
 //                                          one contender alone (for counting its calls)
-#include <time.h>
-
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
@@ -57,14 +55,6 @@ bool BareProbe() {
 
 using Contender = std::function<bool()>;
 
-// Microseconds of processor time this thread has used: the probe's own work, in the program
-// and in the kernel on its behalf, without the servers' and without the waits.
-double ThreadMicroseconds() {
-    timespec now{};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
-}
-
 // What one section measures of each contender: the time a probe takes from its start to its
 // reply painted, and the processor time it costs.
 struct Measured {
@@ -78,14 +68,14 @@ bool Round(int probes, const std::vector<Contender>& contenders, std::vector<Mea
     std::vector<bench::Samples> wall(contenders.size()), cpu(contenders.size());
     for (int turn = 0; turn < WARM_UP + probes; ++turn) {
         for (std::size_t i = 0; i < contenders.size(); ++i) {
-            const double startCpu = ThreadMicroseconds();
+            const double startCpu = bench::ThreadMicroseconds();
             const double start = bench::NowMicroseconds();
             if (!contenders[i]()) {
                 std::fprintf(stderr, "probe_bench: a probe got no reply\n");
                 return false;
             }
             const double took = bench::NowMicroseconds() - start;
-            const double used = ThreadMicroseconds() - startCpu;
+            const double used = bench::ThreadMicroseconds() - startCpu;
             if (turn < WARM_UP) continue;
             wall[i].add(took);
             cpu[i].add(used);
