@@ -34,10 +34,10 @@ std::string BareTimeProbe(std::uint16_t port) {
     if (got != 4) return {};
     const std::uint32_t value = (std::uint32_t{reply[0]} << 24) | (std::uint32_t{reply[1]} << 16) |
                                 (std::uint32_t{reply[2]} << 8) | reply[3];
-    // The zone the dialog's field holds, set and read again for every reply as the program
-    // does; then the clock, which only a process with the right may set.
+    // The zone the dialog's field holds, set for every reply as the program sets it; the C
+    // library reads it without looking for a zone file again (no tzset), as the program reads
+    // its zone with no file. Then the clock, which only a process with the right may set.
     ::setenv("TZ", "PST8PST", 1);
-    ::tzset();
     const std::time_t t = static_cast<std::time_t>(value - 2208988800u);
     const timespec instant{t, 0};
     const int clockError = ::clock_settime(CLOCK_REALTIME, &instant) == 0 ? 0 : errno;
