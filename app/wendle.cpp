@@ -3,7 +3,7 @@
 #include "app/wendle.h"
 
 #include "app/main_dialog.h"
-#include "platform/dialogs/control_pack.h"
+#include "platform/control_pack/control_pack.h"
 #include "platform/dialogs/dialog_calls.h"
 #include "platform/system/entry.h"
 #include "platform/windows/strings.h"

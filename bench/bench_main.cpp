@@ -5,12 +5,14 @@
 #include <QApplication>
 #include <cstdlib>
 
+#include "platform/control_pack/control_pack.h"
 #include "platform/dialogs/dialog_template.h"
 
 int main(int argc, char* argv[]) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication application(argc, argv);
     UseProgramResources(programResources);
+    PackRegister(0);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -12,6 +12,7 @@
 
 #include "event_pump.h"
 #include "measure.h"
+#include "platform/control_pack/control_pack.h"
 #include "platform/dialogs/dialog_template.h"
 #include "program_dialog.h"
 #include "server_process.h"
@@ -26,6 +27,7 @@ constexpr int WARM_UP = 5;
 int OpenAlone(int argc, char* argv[], bool program, int opens) {
     QApplication application(argc, argv);
     UseProgramResources(programResources);
+    PackRegister(0);
     bench::StartProgramSockets();
     std::unique_ptr<bench::TwinDialog> twin;
     bench::Samples wall, cpu;

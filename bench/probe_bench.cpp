@@ -15,6 +15,7 @@
 #include "bare_client.h"
 #include "event_pump.h"
 #include "measure.h"
+#include "platform/control_pack/control_pack.h"
 #include "platform/dialogs/dialog_template.h"
 #include "program_dialog.h"
 #include "qt_client.h"
@@ -118,6 +119,7 @@ int main(int argc, char* argv[]) {
     }
     QApplication application(argc, argv);
     UseProgramResources(programResources);
+    PackRegister(0);
     const int probes = bench::IntArgument(argc, argv, "--probes", 1000);
     const int rounds = bench::IntArgument(argc, argv, "--rounds", 3);
     const std::string only = bench::TextArgument(argc, argv, "--client", "");

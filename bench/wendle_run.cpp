@@ -4,6 +4,7 @@
 #include <QApplication>
 
 #include "child_run.h"
+#include "platform/control_pack/control_pack.h"
 #include "platform/dialogs/dialog_template.h"
 #include "platform/system/entry.h"
 #include "program_dialog.h"
@@ -14,6 +15,7 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QApplication::setApplicationName("Wendle16");
     UseProgramResources(programResources);
+    PackRegister(0);
     bench::ArrangeChildReport(
         argc, argv,
         [] { bench::StartProgramCycle(bench::TimeServiceButton(), bench::Cycle::Timer); },

@@ -14,6 +14,7 @@
 #include "app/main_dialog.h"
 #include "app/probe_cycle.h"
 #include "app/wendle.h"
+#include "platform/control_pack/control_pack.h"
 #include "platform/dialogs/dialog_calls.h"
 #include "platform/dialogs/dialog_template.h"
 #include "platform/dialogs/testing.h"
@@ -82,6 +83,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     platform::testing::SetProfileDirectory(directory);
     platform::testing::SetClockRecorder([](std::int64_t) { return 0; });
     UseProgramResources(programResources);
+    PackRegister(0);
     WSAStartup(0x0101, &wsaData);
     dialog = platform::testing::CreateDialogFromResource("Torvin", Torvin);
     if (dialog == 0) std::abort();

@@ -1,4 +1,4 @@
-// "BorCheck" and "BUTTON" with BS_AUTOCHECKBOX: a check box that toggles itself when clicked.
+// "BUTTON" with BS_AUTOCHECKBOX: a check box that toggles itself when clicked.
 #pragma once
 
 #include "platform/dialogs/checkable_button.h"
@@ -7,7 +7,7 @@ namespace platform {
 
 class CheckBox : public CheckableButton {
    public:
-    CheckBox(HWND dialog, const DialogItemTemplate& item, QWidget* parent, bool packLook);
+    CheckBox(HWND dialog, const DialogItemTemplate& item, QWidget* parent);
 };
 
 }  // namespace platform

@@ -1,15 +1,15 @@
-// Class names are matched without regard to case, as templates have always been written.
+// Class names are matched without regard to case, as templates have always been written. A
+// class that a control library registered comes first; then the window system's own.
 #include "platform/dialogs/control_factory.h"
 
 #include <QString>
 #include <QtGlobal>
 
-#include "platform/dialogs/bitmap_button.h"
 #include "platform/dialogs/check_box.h"
+#include "platform/dialogs/control_classes.h"
 #include "platform/dialogs/edit_control.h"
 #include "platform/dialogs/push_button.h"
 #include "platform/dialogs/radio_button.h"
-#include "platform/dialogs/shade_box.h"
 #include "platform/dialogs/static_control.h"
 
 namespace platform {
@@ -28,7 +28,7 @@ std::unique_ptr<ControlWindow> CreateButton(HWND dialog, const DialogItemTemplat
         case BS_AUTORADIOBUTTON:
             return std::make_unique<RadioButton>(dialog, item, parent);
         case BS_AUTOCHECKBOX:
-            return std::make_unique<CheckBox>(dialog, item, parent, false);
+            return std::make_unique<CheckBox>(dialog, item, parent);
         default:
             return std::make_unique<PushButton>(dialog, item, parent);
     }
@@ -39,11 +39,9 @@ std::unique_ptr<ControlWindow> CreateButton(HWND dialog, const DialogItemTemplat
 std::unique_ptr<ControlWindow> CreateControl(HWND dialog, const DialogItemTemplate& item,
                                              QWidget* parent) {
     const char* name = item.className;
+    if (const ControlMaker make = FindControlClass(name)) return make(dialog, item, parent);
     if (IsClass(name, "BUTTON")) return CreateButton(dialog, item, parent);
     if (IsClass(name, "EDIT")) return std::make_unique<EditControl>(dialog, item, parent);
-    if (IsClass(name, "BorShade")) return std::make_unique<ShadeBox>(dialog, item, parent);
-    if (IsClass(name, "BorBtn")) return std::make_unique<BitmapButton>(dialog, item, parent);
-    if (IsClass(name, "BorCheck")) return std::make_unique<CheckBox>(dialog, item, parent, true);
     if (!IsClass(name, "STATIC")) {
         qWarning("Dialog template names an unknown control class \"%s\"; shown as a text",
                  name != nullptr ? name : "");

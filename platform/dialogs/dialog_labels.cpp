@@ -8,7 +8,7 @@
 #include "platform/dialogs/accessible_control.h"
 #include "platform/dialogs/dialog_window.h"
 #include "platform/dialogs/edit_control.h"
-#include "platform/dialogs/shade_box.h"
+#include "platform/dialogs/group_box.h"
 #include "platform/dialogs/static_control.h"
 
 namespace platform {
@@ -92,7 +92,7 @@ void DialogWindow::labelControls() {
         int bestArea = 0;
         for (std::size_t b = 0; b < controls_.size(); ++b) {
             const QRect& box = itemRects_[b];
-            if (dynamic_cast<ShadeBox*>(controls_[b].get()) == nullptr ||
+            if (dynamic_cast<GroupBoxWidget*>(controls_[b]->widget()) == nullptr ||
                 !Encloses(box, itemRects_[target])) {
                 continue;
             }

@@ -10,9 +10,10 @@
 #include <QWidget>
 
 #include "platform/dialogs/accessible_control.h"
+#include "platform/dialogs/control_classes.h"
 #include "platform/dialogs/control_factory.h"
+#include "platform/dialogs/control_look.h"
 #include "platform/dialogs/dialog_units.h"
-#include "platform/dialogs/pack_look.h"
 #include "platform/dialogs/radio_button.h"
 #include "platform/windows/device_context.h"
 #include "platform/windows/text_display.h"
@@ -94,13 +95,6 @@ class DialogWidget : public QWidget, public AccessibleControl {
 
 namespace {
 
-QColor DialogBackground(const DialogTemplate& dialogTemplate) {
-    const bool gray = dialogTemplate.className != nullptr &&
-                      QString::fromLatin1(dialogTemplate.className)
-                              .compare(QLatin1String("BorDlg_Gray"), Qt::CaseInsensitive) == 0;
-    return gray ? packLightGray : plainFace;
-}
-
 Qt::WindowFlags DialogFlags(DWORD style) {
     Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     if (style & WS_SYSMENU) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
@@ -114,8 +108,8 @@ DialogWindow::DialogWindow(const DialogTemplate& dialogTemplate, DLGPROC procedu
     : procedure_(procedure), widget_(new DialogWidget(handle())) {
     // The dialog's look is its own, whatever the desktop's palette: its controls inherit
     // every colour from it.
-    background_ = DialogBackground(dialogTemplate);
-    widget_->setPalette(PackPalette(background_));
+    background_ = DialogClassFace(dialogTemplate.className);
+    widget_->setPalette(DialogPalette(background_));
 
     const QFont font = TemplateFont(dialogTemplate.fontName, dialogTemplate.pointSize);
     widget_->setFont(font);

@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "platform/dialogs/accessible_control.h"
-#include "platform/dialogs/pack_look.h"
+#include "platform/dialogs/control_look.h"
 #include "platform/windows/text_display.h"
 
 namespace platform {
@@ -128,8 +128,8 @@ class AutoRadio : public QRadioButton, public AccessibleControl {
         // Where the style puts the label.
         constexpr int flags =
             Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextShowMnemonic;
-        if (!isEnabled()) DrawPackText(painter, area, flags, label, false);
-        if (hasFocus()) DrawPackFocusMark(painter, area, flags, label, rect());
+        if (!isEnabled()) DrawControlText(painter, area, flags, label, false);
+        if (hasFocus()) DrawFocusMark(painter, area, flags, label, rect());
     }
 };
 

@@ -13,9 +13,9 @@
 #include <memory>
 #include <vector>
 
+#include "platform/dialogs/control_look.h"
 #include "platform/dialogs/dialog_units.h"
-#include "platform/dialogs/pack_look.h"
-#include "platform/dialogs/shade_box.h"
+#include "platform/dialogs/group_box.h"
 #include "platform/dialogs/static_text_interface.h"
 #include "platform/windows/device_context.h"
 #include "platform/windows/text_display.h"
@@ -99,9 +99,9 @@ class StaticText : public QLabel, public AccessibleControl {
         painter.setClipRect(rect());
         if (!isEnabled()) {
             // Etched: a white copy one pixel down and to the right, dark gray above it.
-            painter.setPen(packWhite);
+            painter.setPen(highlightWhite);
             drawLines(painter, QPointF(1, 1));
-            painter.setPen(packDarkGray);
+            painter.setPen(shadowGray);
         } else {
             painter.setPen(QColor(GetRValue(colour), GetGValue(colour), GetBValue(colour)));
         }

@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <string>
 
-#include "platform/dialogs/control_pack.h"
+#include "platform/control_pack/control_pack.h"
 #include "platform/dialogs/dialog_calls.h"
 #include "platform/dialogs/testing.h"
 #include "platform/system/beep.h"

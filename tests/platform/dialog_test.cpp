@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/control_pack/face_fitting.h"
 #include "platform/dialogs/dialog_calls.h"
 #include "platform/dialogs/dialog_units.h"
 #include "platform/dialogs/dialog_window.h"
-#include "platform/dialogs/face_fitting.h"
 #include "platform/dialogs/testing.h"
 #include "platform/windows/testing.h"
 #include "platform/windows/window_system.h"

@@ -1,6 +1,6 @@
 // Bitmap faces fitted to smaller buttons keep their border and their picture: they shed
 // plain gray first, then doubled lines, and leave the rest to be clipped.
-#include "platform/dialogs/face_fitting.h"
+#include "platform/control_pack/face_fitting.h"
 
 #include <gtest/gtest.h>
 

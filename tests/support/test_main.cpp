@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <cstdlib>
 
+#include "platform/control_pack/control_pack.h"
 #include "platform/dialogs/dialog_template.h"
 
 int main(int argc, char* argv[]) {
@@ -13,5 +14,6 @@ int main(int argc, char* argv[]) {
     ::testing::InitGoogleTest(&argc, argv);
     QApplication application(argc, argv);
     UseProgramResources(programResources);
+    PackRegister(0);
     return RUN_ALL_TESTS();
 }

@@ -10,29 +10,29 @@ class QString;
 
 namespace platform {
 
-inline const QColor packLightGray(192, 192, 192);
-inline const QColor packDarkGray(128, 128, 128);
-inline const QColor packWhite(255, 255, 255);
+inline const QColor faceGray(192, 192, 192);
+inline const QColor shadowGray(128, 128, 128);
+inline const QColor highlightWhite(255, 255, 255);
 // The face of a dialog of no class of the pack's: the toolkit's light window colour.
 inline const QColor plainFace(239, 239, 239);
 
 // A one-pixel edge: raised is lit from the top left, recessed the other way round.
-void DrawPackEdge(QPainter& painter, const QRect& rect, bool raised);
+void DrawEdge(QPainter& painter, const QRect& rect, bool raised);
 
 // A control's text: black, or when the control is disabled etched into the face (a white
 // copy one pixel down and to the right under the dark gray text), never faded away.
-void DrawPackText(QPainter& painter, const QRect& rect, int flags, const QString& text,
-                  bool enabled);
+void DrawControlText(QPainter& painter, const QRect& rect, int flags, const QString& text,
+                     bool enabled);
 
 // The focus mark of a check box or a radio button: a dotted rectangle, every other pixel
 // black, around the line of text that `flags` place in `area` and a pixel wider on either
 // side, kept within `bounds`.
-void DrawPackFocusMark(QPainter& painter, const QRect& area, int flags, const QString& text,
-                       const QRect& bounds);
+void DrawFocusMark(QPainter& painter, const QRect& area, int flags, const QString& text,
+                   const QRect& bounds);
 
 // The dialog's own palette, whole in every role and group, so that nothing of the desktop's
 // palette (a dark theme, say) reaches the dialog or its controls: the toolkit's light colours,
 // `face` for the dialog and its buttons, and the etched look's colours for disabled texts.
-QPalette PackPalette(const QColor& face);
+QPalette DialogPalette(const QColor& face);
 
 }  // namespace platform

@@ -1,5 +1,5 @@
 // Edges of the control pack's raised and recessed surfaces.
-#include "platform/dialogs/pack_look.h"
+#include "platform/dialogs/control_look.h"
 
 #include <QPainter>
 #include <QPalette>
@@ -7,9 +7,9 @@
 
 namespace platform {
 
-void DrawPackEdge(QPainter& painter, const QRect& rect, bool raised) {
-    const QColor& topLeft = raised ? packWhite : packDarkGray;
-    const QColor& bottomRight = raised ? packDarkGray : packWhite;
+void DrawEdge(QPainter& painter, const QRect& rect, bool raised) {
+    const QColor& topLeft = raised ? highlightWhite : shadowGray;
+    const QColor& bottomRight = raised ? shadowGray : highlightWhite;
     // Each line fills its own row or column of pixels. A pen's line is centred on the pixel's
     // edge instead, so at a display scale above 1 it spills half into the row beside it, where
     // a control lying there paints it over.
@@ -19,18 +19,18 @@ void DrawPackEdge(QPainter& painter, const QRect& rect, bool raised) {
     painter.fillRect(QRect(rect.right(), rect.top(), 1, rect.height()), bottomRight);
 }
 
-void DrawPackText(QPainter& painter, const QRect& rect, int flags, const QString& text,
-                  bool enabled) {
+void DrawControlText(QPainter& painter, const QRect& rect, int flags, const QString& text,
+                     bool enabled) {
     if (!enabled) {
-        painter.setPen(packWhite);
+        painter.setPen(highlightWhite);
         painter.drawText(rect.translated(1, 1), flags, text);
     }
-    painter.setPen(enabled ? QColor(Qt::black) : packDarkGray);
+    painter.setPen(enabled ? QColor(Qt::black) : shadowGray);
     painter.drawText(rect, flags, text);
 }
 
-void DrawPackFocusMark(QPainter& painter, const QRect& area, int flags, const QString& text,
-                       const QRect& bounds) {
+void DrawFocusMark(QPainter& painter, const QRect& area, int flags, const QString& text,
+                   const QRect& bounds) {
     if (text.isEmpty()) return;
     const QRect mark = painter.boundingRect(area, flags, text).adjusted(-1, 0, 1, 0) & bounds;
     // Dots from the top left corner on, so that neighbours along every side alternate.
@@ -47,7 +47,7 @@ void DrawPackFocusMark(QPainter& painter, const QRect& area, int flags, const QS
     }
 }
 
-QPalette PackPalette(const QColor& face) {
+QPalette DialogPalette(const QColor& face) {
     struct Colours {
         QPalette::ColorRole role;
         QRgb enabled;

@@ -1,13 +1,14 @@
 // The shaded box only draws; the controls it frames are its siblings, created after it and
 // so lying above it.
-#include "platform/dialogs/shade_box.h"
+#include "platform/control_pack/detail/shade_box.h"
 
 #include <QPainter>
 #include <QTextLayout>
 #include <memory>
 
 #include "platform/dialogs/accessible_control.h"
-#include "platform/dialogs/pack_look.h"
+#include "platform/dialogs/control_look.h"
+#include "platform/dialogs/group_box.h"
 #include "platform/windows/text_display.h"
 
 namespace platform {
@@ -15,7 +16,7 @@ namespace {
 
 constexpr WORD shadeRecessed = 0x01;
 
-class Shade : public QWidget, public AccessibleControl {
+class Shade : public QWidget, public AccessibleControl, public GroupBoxWidget {
    public:
     Shade(bool recessed, QWidget* parent) : QWidget(parent), recessed_(recessed) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -26,7 +27,7 @@ class Shade : public QWidget, public AccessibleControl {
     // Where the box draws nothing but its inside, in the dialog's coordinates: within the
     // double edge (two lines at the top and left, two at the bottom and right, one in from
     // the rectangle's last row and column) and below the caption.
-    QRect clearInside() const {
+    QRect clearInside() const override {
         const int top = caption_.isEmpty() ? 2 : 2 + fontMetrics().height();
         return QRect(2, top, width() - 5, height() - 3 - top).translated(pos());
     }
@@ -48,8 +49,8 @@ class Shade : public QWidget, public AccessibleControl {
         painter.fillRect(rect(), parentWidget()->palette().color(QPalette::Window));
         const QRect outer = rect().adjusted(0, 0, -1, -1);
         // A double edge: the outer line shows the box's relief, the inner one its rim.
-        DrawPackEdge(painter, outer, !recessed_);
-        DrawPackEdge(painter, outer.adjusted(1, 1, -1, -1), !recessed_);
+        DrawEdge(painter, outer, !recessed_);
+        DrawEdge(painter, outer.adjusted(1, 1, -1, -1), !recessed_);
         if (caption_.isEmpty()) return;
         painter.setPen(Qt::black);
         const QRect captionArea(2, 2, width() - 4, fontMetrics().height());
@@ -87,21 +88,6 @@ ShadeBox::ShadeBox(HWND dialog, const DialogItemTemplate& item, QWidget* parent)
     : ControlWindow(dialog, item) {
     setWidget(new Shade((ownStyle() & 0xFF) == shadeRecessed, parent));
     showText();
-}
-
-bool OnPlainBackground(const QWidget& widget) {
-    const QWidget* parent = widget.parentWidget();
-    if (parent == nullptr) return false;
-    const QRect area = widget.geometry();
-    // The controls made before this one lie below it.
-    for (const QObject* child : parent->children()) {
-        if (child == &widget) return true;
-        const auto* below = qobject_cast<const QWidget*>(child);
-        if (below == nullptr || !below->geometry().intersects(area)) continue;
-        const auto* box = dynamic_cast<const Shade*>(below);
-        if (box == nullptr || !box->clearInside().contains(area)) return false;
-    }
-    return false;
 }
 
 void ShadeBox::showText() {

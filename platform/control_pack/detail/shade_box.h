@@ -13,8 +13,4 @@ class ShadeBox : public ControlWindow {
     void showText() override;
 };
 
-// Whether nothing but the dialog's background lies behind the widget: no control below it
-// draws where it lies, a shaded box's clear inside apart.
-bool OnPlainBackground(const QWidget& widget);
-
 }  // namespace platform

@@ -1,5 +1,5 @@
 // Fitting a bitmap face to a smaller button: lines are shed where the face can spare them.
-#include "platform/dialogs/face_fitting.h"
+#include "platform/control_pack/face_fitting.h"
 
 #include <vector>
 

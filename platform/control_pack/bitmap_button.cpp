@@ -1,6 +1,6 @@
 // Bitmap faces come from the program's resources; a face that is missing is drawn as a plain
 // button with the template's text, so a button stays usable without its art.
-#include "platform/dialogs/bitmap_button.h"
+#include "platform/control_pack/detail/bitmap_button.h"
 
 #include <QAbstractButton>
 #include <QImage>
@@ -9,9 +9,9 @@
 #include <QPixmap>
 #include <QPixmapCache>
 
+#include "platform/control_pack/face_fitting.h"
+#include "platform/dialogs/control_look.h"
 #include "platform/dialogs/dialog_template.h"
-#include "platform/dialogs/face_fitting.h"
-#include "platform/dialogs/pack_look.h"
 #include "platform/windows/text_display.h"
 
 namespace platform {
@@ -31,11 +31,11 @@ QPixmap LoadFace(int number) {
 QPixmap GrayedFace(const QPixmap& face) {
     if (face.isNull()) return face;
     QImage image = face.toImage().convertToFormat(QImage::Format_ARGB32);
-    const int faceGray = packLightGray.red();
+    const int faceLevel = faceGray.red();
     for (int y = 0; y < image.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < image.width(); ++x) {
-            const int level = (qGray(line[x]) + faceGray) / 2;
+            const int level = (qGray(line[x]) + faceLevel) / 2;
             line[x] = qRgba(level, level, level, qAlpha(line[x]));
         }
     }
@@ -115,10 +115,10 @@ class FaceButton : public QAbstractButton {
 
     void drawPlainFace(QPainter& painter) {
         const QRect face = rect().adjusted(0, 0, -1, -1);
-        painter.fillRect(face, packLightGray);
-        DrawPackEdge(painter, face, !isDown());
-        DrawPackText(painter, face.translated(isDown() ? 1 : 0, isDown() ? 1 : 0), Qt::AlignCenter,
-                     text(), isEnabled());
+        painter.fillRect(face, faceGray);
+        DrawEdge(painter, face, !isDown());
+        DrawControlText(painter, face.translated(isDown() ? 1 : 0, isDown() ? 1 : 0),
+                        Qt::AlignCenter, text(), isEnabled());
         if (hasFocus()) {
             painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
             painter.drawRect(face.adjusted(3, 3, -3, -3));
