@@ -1,7 +1,8 @@
-// The process's command line: --help and --version, and a refusal of anything the window
-// system did not take as its own option (-platform, -style, -reverse, ...).
+// The process's command line: --help and --version, the window system's own options (-platform,
+// -style, -reverse, ...), and a refusal of anything else, made before the window system starts.
 #include "platform/system/command_line.h"
 
+#include <array>
 #include <cstdio>
 #include <string_view>
 
@@ -26,6 +27,68 @@ constexpr const char* helpText =
 
 constexpr std::string_view endOfOptions = "--";
 
+// An option that Qt takes from the command line, written with one dash or two. One with a
+// value takes the next argument, or, where Qt allows it, the text after "=".
+struct WindowSystemOption {
+    std::string_view name;
+    bool takesValue;
+    bool joinsValue;
+};
+
+constexpr std::array windowSystemOptions{
+    WindowSystemOption{"platform", true, false},
+    WindowSystemOption{"platformpluginpath", true, false},
+    WindowSystemOption{"platformtheme", true, false},
+    WindowSystemOption{"plugin", true, false},
+    WindowSystemOption{"qwindowgeometry", true, false},
+    WindowSystemOption{"qwindowicon", true, false},
+    WindowSystemOption{"qwindowtitle", true, false},
+    WindowSystemOption{"session", true, false},
+    WindowSystemOption{"style", true, true},
+    WindowSystemOption{"stylesheet", true, true},
+    WindowSystemOption{"qmljsdebugger", true, true},
+    WindowSystemOption{"reverse", false, false},
+    WindowSystemOption{"testability", false, false},
+    WindowSystemOption{"widgetcount", false, false},
+    // The X11 platform's own.
+    WindowSystemOption{"display", true, false},
+    WindowSystemOption{"geometry", true, false},
+    WindowSystemOption{"icon", true, false},
+    WindowSystemOption{"name", true, false},
+    WindowSystemOption{"title", true, false},
+    WindowSystemOption{"visual", true, false},
+    WindowSystemOption{"nograb", false, false},
+    WindowSystemOption{"dograb", false, false},
+};
+
+// What an argument is to the window system.
+enum class Reading { notOurs, whole, needsNext };
+
+Reading ReadWindowSystemOption(std::string_view argument) {
+    if (argument.size() < 2 || argument.front() != '-') return Reading::notOurs;
+    argument.remove_prefix(argument.starts_with("--") ? 2 : 1);
+    for (const WindowSystemOption& option : windowSystemOptions) {
+        if (argument == option.name) return option.takesValue ? Reading::needsNext : Reading::whole;
+        if (option.joinsValue && argument.starts_with(option.name) &&
+            argument.substr(option.name.size()).starts_with('='))
+            return Reading::whole;
+    }
+    return Reading::notOurs;
+}
+
+int RefuseArgument(const char* argument, bool optionsEnded) {
+    const std::string_view text = argument;
+    const bool isOption = !optionsEnded && text.size() > 1 && text.front() == '-';
+    std::fprintf(stderr, "wendle16: %s '%s'; try 'wendle16 --help'\n",
+                 isOption ? "unknown option" : "unexpected argument", argument);
+    return usageError;
+}
+
+int RefuseMissingValue(const char* option) {
+    std::fprintf(stderr, "wendle16: option '%s' needs a value; try 'wendle16 --help'\n", option);
+    return usageError;
+}
+
 }  // namespace
 
 std::optional<int> AnswerInformationOptions(int argc, char* const argv[]) {
@@ -44,14 +107,31 @@ std::optional<int> AnswerInformationOptions(int argc, char* const argv[]) {
     return std::nullopt;
 }
 
+std::optional<int> RefuseUnknownArguments(int argc, char* const argv[]) {
+    for (int index = 1; index < argc; ++index) {
+        const std::string_view argument = argv[index];
+        if (argument == endOfOptions) {
+            if (index + 1 < argc) return RefuseArgument(argv[index + 1], true);
+            break;
+        }
+        switch (ReadWindowSystemOption(argument)) {
+            case Reading::notOurs:
+                return RefuseArgument(argv[index], false);
+            case Reading::needsNext:
+                if (index + 1 >= argc) return RefuseMissingValue(argv[index]);
+                ++index;
+                break;
+            case Reading::whole:
+                break;
+        }
+    }
+    return std::nullopt;
+}
+
 std::optional<int> RefuseLeftoverArguments(int argc, char* const argv[]) {
     int index = 1;
     const bool optionsEnded = index < argc && argv[index] == endOfOptions;
     if (optionsEnded) ++index;
     if (index >= argc) return std::nullopt;
-    const std::string_view argument = argv[index];
-    const bool isOption = !optionsEnded && argument.size() > 1 && argument.front() == '-';
-    std::fprintf(stderr, "wendle16: %s '%s'; try 'wendle16 --help'\n",
-                 isOption ? "unknown option" : "unexpected argument", argv[index]);
-    return usageError;
+    return RefuseArgument(argv[index], optionsEnded);
 }

@@ -8,6 +8,7 @@
 
 int main(int argc, char* argv[]) {
     if (const auto answered = AnswerInformationOptions(argc, argv)) return *answered;
+    if (const auto refused = RefuseUnknownArguments(argc, argv)) return *refused;
     QApplication application(argc, argv);
     if (const auto refused = RefuseLeftoverArguments(argc, argv)) return *refused;
     QApplication::setApplicationName("Wendle16");

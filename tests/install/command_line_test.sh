@@ -1,6 +1,7 @@
 #!/bin/sh
 # The command line of the process: --help and --version answer on standard output with 0,
 # anything unknown gets one line on standard error and status 2, Qt's own options still work.
+# Every answer comes before the window system starts, so it is the same with no display.
 # command_line_test.sh PROGRAM VERSION
 # shellcheck source=tests/install/common.sh
 . "$(dirname "$0")/common.sh"
@@ -18,32 +19,39 @@ cases='
 -platform offscreen --bogus|2||wendle16: unknown option '\''--bogus'\''; try '\''wendle16 --help'\''
 -platform offscreen stray|2||wendle16: unexpected argument '\''stray'\''; try '\''wendle16 --help'\''
 -- --version|2||wendle16: unexpected argument '\''--version'\''; try '\''wendle16 --help'\''
+stray|2||wendle16: unexpected argument '\''stray'\''; try '\''wendle16 --help'\''
+--style Fusion --bogus|2||wendle16: unknown option '\''--bogus'\''; try '\''wendle16 --help'\''
+-style=Fusion -reverse -x|2||wendle16: unknown option '\''-x'\''; try '\''wendle16 --help'\''
+-style|2||wendle16: option '\''-style'\'' needs a value; try '\''wendle16 --help'\''
 '
-while IFS='|' read -r arguments status out err; do
-    [ -n "$arguments" ] || continue
-    out=$(echo "$out" | sed "s/VERSION/$version/")
-    # shellcheck disable=SC2086
-    "$program" $arguments >"$scratch/out" 2>"$scratch/err" && got=0 || got=$?
-    [ "$got" -eq "$status" ] || fail "'$arguments': exit status $got, not $status"
-    if [ -n "$out" ]; then
-        expect_line "$scratch/out" "$out"
-    elif [ -s "$scratch/out" ]; then
-        fail "'$arguments': wrote to standard output: $(cat "$scratch/out")"
-    fi
-    if [ -n "$err" ]; then
-        [ "$(cat "$scratch/err")" = "$err" ] || fail "'$arguments': standard error: $(cat "$scratch/err")"
-    elif [ -s "$scratch/err" ]; then
-        fail "'$arguments': wrote to standard error: $(cat "$scratch/err")"
-    fi
-    echo "checked: $arguments"
-done <<EOF
+# Offscreen, and on the X11 platform with no display to open (common.sh unsets DISPLAY).
+for platform in offscreen xcb; do
+    while IFS='|' read -r arguments status out err; do
+        [ -n "$arguments" ] || continue
+        out=$(echo "$out" | sed "s/VERSION/$version/")
+        what="$platform: '$arguments'"
+        # shellcheck disable=SC2086
+        QT_QPA_PLATFORM=$platform "$program" $arguments >"$scratch/out" 2>"$scratch/err" &&
+            got=0 || got=$?
+        [ "$got" -eq "$status" ] || fail "$what: exit status $got, not $status"
+        if [ -n "$out" ]; then
+            expect_line "$scratch/out" "$out"
+        elif [ -s "$scratch/out" ]; then
+            fail "$what: wrote to standard output: $(cat "$scratch/out")"
+        fi
+        if [ -n "$err" ]; then
+            [ "$(cat "$scratch/err")" = "$err" ] ||
+                fail "$what: standard error: $(cat "$scratch/err")"
+        elif [ -s "$scratch/err" ]; then
+            fail "$what: wrote to standard error: $(cat "$scratch/err")"
+        fi
+        echo "checked: $what"
+    done <<EOF
 $cases
 EOF
-
-# Information options need no display at all.
-QT_QPA_PLATFORM=xcb "$program" --version >"$scratch/out" 2>&1 || fail "--version needs a display"
-expect_line "$scratch/out" "Wendle16 $version"
+done
 
 # Qt's own options are taken by Qt and the program starts.
 run_alive "$program" 2 -platform offscreen -style Fusion -reverse
+run_alive "$program" 2 --platform offscreen -style=Fusion -qwindowtitle Probe
 finish
