@@ -2,19 +2,23 @@
 # Runs a command with D-Bus buses of its own: a private session bus that ends with the command,
 # so that nothing starts a session bus that outlives it, and no system bus, so that no run of
 # ours can reach the machine's time service. SIGTERM, SIGINT and SIGHUP are handed on to the
-# command; the script answers the command's exit status.
+# command as SIGTERM; the script answers the command's exit status.
 set -e
 if [ "$#" -eq 0 ]; then
     echo "usage: private-buses.sh COMMAND [ARGUMENT...]" >&2
     exit 2
 fi
 export DBUS_SYSTEM_BUS_ADDRESS=unix:path=/nonexistent/system_bus_socket
+# shellcheck source=scripts/hand-on-signals.sh
+. "$(dirname "$0")/hand-on-signals.sh"
+catch_ending_signals TERM
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/wendle-bus.XXXXXX")
+bus=""
+trap '[ -z "$bus" ] || { kill "$bus" 2>/dev/null; wait "$bus" 2>/dev/null; }; rm -rf "$scratch"' EXIT
 dbus-daemon --session --nofork --nopidfile --address="unix:path=$scratch/bus" \
     >"$scratch/log" 2>&1 &
 bus=$!
-trap 'kill "$bus" 2>/dev/null; wait "$bus" 2>/dev/null; rm -rf "$scratch"' EXIT
 tries=0
 while [ ! -S "$scratch/bus" ]; do
     tries=$((tries + 1))
@@ -28,14 +32,7 @@ done
 export DBUS_SESSION_BUS_ADDRESS="unix:path=$scratch/bus"
 
 set +e
+[ -z "$signalled" ] || exit 143
 "$@" &
-program=$!
-trap 'kill -TERM "$program" 2>/dev/null' TERM INT HUP
-wait "$program"
-status=$?
-# A handed-on signal interrupts the wait; the command's own status comes with its end.
-while kill -0 "$program" 2>/dev/null; do
-    wait "$program"
-    status=$?
-done
-exit $status
+wait_handing_on $!
+exit "$handed_status"
