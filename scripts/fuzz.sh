@@ -9,9 +9,11 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/deps.sh" $(cat "$top/scripts/build-packages.txt") clang libclang-rt-14-dev
 build=${WENDLE_FUZZ_BUILD:-$top/build-fuzz}
 seconds=${WENDLE_FUZZ_SECONDS:-60}
+# Without the hardening flags: the fortified calls would pass the sanitizers' checks by.
 checks="-fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=all -fno-omit-frame-pointer"
 cmake -S "$top" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DWENDLE_FUZZ=ON -DWENDLE_WERROR=ON -DBUILD_TESTING=OFF -DCMAKE_CXX_FLAGS="$checks" \
+    -DWENDLE_FUZZ=ON -DWENDLE_WERROR=ON -DWENDLE_HARDENING=OFF -DBUILD_TESTING=OFF \
+    -DCMAKE_CXX_FLAGS="$checks" \
     -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
 cmake --build "$build" -j"$(nproc)" --target fuzzers
 

@@ -1,10 +1,10 @@
 #!/bin/sh
 # `cpack -G DEB`: the package's fields, its dependencies worked out from the binary, lintian
 # finding no error, and the unpacked program answering --version and opening its window.
-# package_test.sh BUILD-FOLDER VERSION
+# package_test.sh BUILD-FOLDER VERSION hardened|plain (plain: built without the hardening flags)
 # shellcheck source=tests/install/common.sh
 . "$(dirname "$0")/common.sh"
-build=$1 version=$2
+build=$1 version=$2 hardened=$3
 
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$scratch/package" >"$scratch/cpack.log" 2>&1 ||
     { cat "$scratch/cpack.log"; fail "cpack failed"; finish; }
@@ -22,14 +22,36 @@ for needed in fonts-liberation libqt6widgets6 libqt6gui6 libqt6core6 libc6 libst
         fail "Depends lacks $needed: $depends"
 done
 
-lintian --fail-on error --no-tag-display-limit "$package" >"$scratch/lintian" 2>&1 ||
+# A Wayland desktop gets a native window when the package's platform plugin is there.
+field Recommends | tr ',' '\n' | sed 's/^ *//; s/ .*//' | grep -qxF qt6-wayland ||
+    fail "Recommends lacks qt6-wayland: $(field Recommends)"
+
+lintian --fail-on error --tag-display-limit 0 -I --show-overrides "$package" >"$scratch/lintian" 2>&1 ||
     { cat "$scratch/lintian"; fail "lintian finds errors"; }
 grep '^E:' "$scratch/lintian" && fail "lintian reports errors"
+# No hardening missing; every override used and matching; the kept spelling of the socket
+# error text is overridden (O:), not reported.
+for tag in 'hardening-[a-z-]*' unused-override mismatched-override 'spelling-error-in-binary PROTCOL'; do
+    case $hardened/$tag in plain/hardening-*) continue ;; esac
+    grep -E "^[EWI]: wendle16: $tag" "$scratch/lintian" && fail "lintian reports $tag"
+done
+# lintian shows an override's comment (N:) above it.
+grep -B1 '^O: wendle16: spelling-error-in-binary PROTCOL PROTOCOL' "$scratch/lintian" |
+    head -1 | grep -q '^N: ' || fail "the kept spelling PROTCOL has no commented override"
 
 root=$scratch/root
 dpkg-deb -x "$package" "$root"
 program=$root/usr/bin/wendle16
 file -b "$program" | grep -q ', stripped' || fail "the packaged program is not stripped"
+# Built with Debian's hardening flags: the stack protector's check and _FORTIFY_SOURCE's
+# checked calls are among the program's symbols.
+if [ "$hardened" = plain ]; then
+    echo "the build has no hardening flags: not checked"
+else
+    readelf --dyn-syms -W "$program" >"$scratch/symbols"
+    grep -q ' __stack_chk_fail' "$scratch/symbols" || fail "the program has no stack protector"
+    grep -qE ' __[a-z_]+_chk(@|$)' "$scratch/symbols" || fail "the program has no fortified calls"
+fi
 "$program" --version >"$scratch/out" 2>&1 || fail "unpacked wendle16 --version failed"
 expect_line "$scratch/out" "Wendle16 $version"
 

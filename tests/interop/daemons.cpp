@@ -63,8 +63,9 @@ ClassicDaemons::ClassicDaemons() {
     if (pid_ == 0) {
         // The daemons end with the test, even one that crashes.
         ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-        std::freopen(log.c_str(), "w", stdout);
-        std::freopen(log.c_str(), "a", stderr);
+        if (std::freopen(log.c_str(), "w", stdout) == nullptr ||
+            std::freopen(log.c_str(), "a", stderr) == nullptr)
+            std::_Exit(126);
         // inetd writes its pid file in /run: a mount namespace of its own gives it the test's
         // folder there, so that nothing reaches the machine's /run, even as namespace root.
         if (::unshare(CLONE_NEWNS) != 0 ||
