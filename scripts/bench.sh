@@ -11,7 +11,7 @@ if [ "$1" != "--inside" ]; then
     # shellcheck disable=SC2046
     "$top/scripts/deps.sh" $(cat "$top/scripts/build-packages.txt") strace
     cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
-        -DWENDLE_WERROR=ON >/dev/null
+        -DWENDLE_WERROR=ON -DWENDLE_BENCHMARKS=ON >/dev/null
     cmake --build "$build" -j"$(nproc)"
     export QT_QPA_PLATFORM=offscreen
     exec "$top/scripts/in-namespace.sh" sh "$0" --inside "$build/bench"

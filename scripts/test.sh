@@ -15,7 +15,8 @@ if [ -n "$WENDLE_SANITIZE" ]; then
     # Any finding fails its test; Qt's own start-up allocations are not ours to chase.
     export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ASAN_OPTIONS=detect_leaks=0
 fi
-"$top/scripts/build.sh"
+# The suite runs each benchmark once (BenchSmoke.*), so its build has them.
+WENDLE_BENCHMARKS=ON "$top/scripts/build.sh"
 # shellcheck disable=SC2046 # one package a word
 "$top/scripts/deps.sh" $(cat "$top/scripts/test-packages.txt")
 cd "$build"

@@ -1,7 +1,8 @@
 #!/bin/sh
-# The build's options, each configured (never built) in a folder of its own: a build that
-# optimises compiles and links with Debian's hardening flags, a debug build (the sanitizers')
-# and -DWENDLE_HARDENING=OFF (the fuzzers') without them.
+# The build's options, each configured (never built) in a folder of its own: a plain build has
+# no benchmarks, which -DWENDLE_BENCHMARKS=ON adds; a build that optimises compiles and links
+# with Debian's hardening flags, a debug build (the sanitizers') and -DWENDLE_HARDENING=OFF
+# (the fuzzers') without them.
 # build_options_test.sh SOURCE-FOLDER
 # shellcheck source=tests/install/common.sh
 . "$(dirname "$0")/common.sh"
@@ -9,8 +10,9 @@ source=$1
 
 # name | configure arguments | targets there | targets not there | hardened
 cases='
-a plain build||wendle16||yes
-a release build|-DCMAKE_BUILD_TYPE=Release|wendle16||yes
+a plain build||wendle16|probe_bench wendle_bench|yes
+benchmarks asked for|-DWENDLE_BENCHMARKS=ON|wendle16 probe_bench posted_bench||yes
+a release build|-DCMAKE_BUILD_TYPE=Release|wendle16|probe_bench|yes
 a debug build|-DCMAKE_BUILD_TYPE=Debug|wendle16||no
 hardening off|-DWENDLE_HARDENING=OFF|wendle16||no
 '
