@@ -86,6 +86,7 @@ case $session_bus in
     unix:path=*) ;;
     *) session_bus="" ;;
 esac
-"$top/scripts/deps.sh" dbus-daemon dbus-bin
+# inetd answers the demo's probes; dbus-send looks for the session bus.
+"$top/scripts/deps.sh" openbsd-inetd dbus-daemon dbus-bin
 export WENDLE_SESSION_BUS="$session_bus"
 exec "$top/scripts/in-namespace.sh" sh "$0" --inside "$build/wendle16" "$(id -u)" "$(id -g)" "$@"

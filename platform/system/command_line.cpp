@@ -12,9 +12,10 @@ constexpr int usageError = 2;
 
 constexpr const char* helpText =
     "Usage: wendle16 [--help | --version] [QT-OPTION...]\n"
-    "Probes one Internet host at a fixed interval with a classic TCP service (a bare\n"
-    "connection, Daytime, Time, Quote, Finger or Users), meters the time on line and its\n"
-    "charge, and sets the computer's clock from a Time server.\n"
+    "Probes one Internet host at a fixed interval with a classic TCP service, chosen in the\n"
+    "window: Tovo (a bare connection to port 23), DayTime or Time. It shows each reply, counts\n"
+    "the probes sent and the replies received, shows the time on line, and sets the computer's\n"
+    "clock from a Time server. Quote, Finger and Users are built in but hidden in this version.\n"
     "\n"
     "  -h, --help     show this help and exit\n"
     "      --version  show the version and exit\n"

@@ -51,6 +51,10 @@ $cases
 EOF
 done
 
+# The help tells what the window offers.
+QT_QPA_PLATFORM=offscreen "$program" --help >"$scratch/help"
+expect_offers "--help" "$scratch/help"
+
 # Qt's own options are taken by Qt and the program starts.
 run_alive "$program" 2 -platform offscreen -style Fusion -reverse
 run_alive "$program" 2 --platform offscreen -style=Fusion -qwindowtitle Probe

@@ -49,3 +49,18 @@ run_alive() {
     wait "$pid" && status=0 || status=$?
     [ "$status" -eq 0 ] || fail "$program $* ended on SIGTERM with status $status"
 }
+
+# expect_offers NAME FILE: the text tells what the window offers: the three services it shows
+# (Tovo, DayTime, Time), that Quote, Finger and Users are built in but hidden, and no charge
+# or six services, but where it says they are hidden.
+expect_offers() {
+    text=$(tr '\n' ' ' <"$2" | tr -s ' ')
+    for service in Tovo DayTime Time; do
+        case $text in *"$service"*) ;; *) fail "$1 does not name the service $service" ;; esac
+    done
+    echo "$text" | grep -q 'Quote, Finger and Users[^.]* hidden' ||
+        fail "$1 does not say that Quote, Finger and Users are hidden"
+    echo "$text" | sed 's/\. /.\n/g' | grep -iE 'six( classic)? services|charge' |
+        grep -v hidden >"$scratch/promised" && fail "$1 promises: $(cat "$scratch/promised")"
+    return 0
+}

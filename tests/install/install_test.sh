@@ -16,14 +16,24 @@ expect_line "$scratch/out" "Wendle16 $version"
 # The desktop entry.
 entry=$prefix/share/applications/$id.desktop
 if desktop-file-validate "$entry" >"$scratch/validate" 2>&1; then
-    grep -E '^[^:]*: (error|warning):' "$scratch/validate" && fail "desktop entry has warnings"
+    grep -E '^[^:]*: (error|warning|hint):' "$scratch/validate" &&
+        fail "desktop entry has warnings or hints"
 else
     cat "$scratch/validate"
     fail "desktop-file-validate refuses $entry"
 fi
 expect_line "$entry" "Exec=wendle16"
 expect_line "$entry" "Icon=$id"
-expect_line "$entry" "Categories=Network;Utility;"
+# One main category, so that the menu lists the program once.
+categories=$(sed -n 's/^Categories=//p' "$entry")
+main=0
+for category in $(echo "$categories" | tr ';' ' '); do
+    case $category in
+        AudioVideo | Audio | Video | Development | Education | Game | Graphics | Network | \
+            Office | Science | Settings | System | Utility) main=$((main + 1)) ;;
+    esac
+done
+[ "$main" -eq 1 ] || fail "Categories=$categories names $main main categories"
 for key in Name GenericName Comment Keywords; do
     grep -qE "^$key=.+" "$entry" || fail "desktop entry has no $key"
 done
@@ -38,6 +48,8 @@ for element in "<id>$id</id>" "<launchable type=\"desktop-id\">$id.desktop</laun
     '<screenshot type="default">' "<description>" "<binary>wendle16</binary>"; do
     grep -qF -- "$element" "$metainfo" || fail "metainfo lacks $element"
 done
+sed -n '/<description>/,/<\/description>/p' "$metainfo" | sed 's/<[^>]*>//g' >"$scratch/page"
+expect_offers "the AppStream page" "$scratch/page"
 # The screenshot it names is the one kept in the source, at the size it gives.
 image=$(sed -n 's|.*<image type="source" width="\([0-9]*\)" height="\([0-9]*\)">.*/\(desktop/screenshots/[^<]*\)</image>.*|\1 x \2 \3|p' "$metainfo")
 [ -n "$image" ] || fail "metainfo names no screenshot image from desktop/screenshots/"
@@ -72,9 +84,23 @@ if [ -f "$page" ]; then
         fail "FILES does not name XDG_CONFIG_HOME"
     grep -q "Wendle16 $version" "$scratch/man" || fail "manual page is not of version $version"
     lexgrog "$page" | grep -q '"wendle16 - ' || fail "the manual page's NAME line does not parse"
+    # Unwrapped, so that no sentence is hyphenated.
+    MANWIDTH=1000 LC_ALL=C man -l "$page" >"$scratch/man.wide" 2>/dev/null
+    expect_offers "the manual page" "$scratch/man.wide"
 else
     fail "no manual page"
 fi
+
+# The README says the same. It opens with its title and one sentence, then the two commands.
+expect_offers "README.md" "$source/README.md"
+awk 'NR == 1 && !/^# / { exit 1 }
+     /^```sh$/ { start = NR; sentence = text; text = "" ; next }
+     start && /^```$/ { commands = NR - start - 1; exit }
+     start { text = text $0 "\n"; next }
+     NR > 2 { text = text $0 " " }
+     END { if (!start || sentence !~ /^[^.]*\. *$/) exit 1
+           if (commands != 2 || text !~ /^scripts\/run\.sh .*\nscripts\/test\.sh /) exit 1 }' \
+    "$source/README.md" || fail "README.md does not open with its title, one sentence and two commands"
 
 # The help page, as the program shows it.
 cmp -s "$source/resources/wendle.html" "$prefix/share/doc/wendle16/wendle.html" ||

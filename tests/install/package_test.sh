@@ -16,6 +16,8 @@ field() { dpkg-deb -f "$package" "$1"; }
 case $(field Section) in net | utils) ;; *) fail "section is '$(field Section)'" ;; esac
 field Maintainer | grep -qE '^[^<]+ <[^@ ]+@[^> ]+>$' || fail "maintainer is '$(field Maintainer)'"
 [ "$(field Description | wc -l)" -ge 3 ] || fail "description has no long text"
+field Description >"$scratch/description"
+expect_offers "the package description" "$scratch/description"
 depends=$(field Depends)
 for needed in fonts-liberation libqt6widgets6 libqt6gui6 libqt6core6 libc6 libstdc++6; do
     echo "$depends" | tr ',' '\n' | sed 's/^ *//; s/ .*//' | grep -qxF "$needed" ||
