@@ -26,9 +26,14 @@ if [ "$1" = "--inside" ]; then
     # shellcheck source=scripts/hand-on-signals.sh
     . "$top/scripts/hand-on-signals.sh"
     catch_ending_signals TERM
-    servers=""
+    servers="" run_folder=""
     if [ -x /usr/sbin/inetd ]; then
-        /usr/sbin/inetd -d "$top/scripts/classic-services.conf" >/dev/null 2>&1 &
+        # inetd writes its pid file in /run, and namespace root is root on files: a mount
+        # namespace of its own gives it a folder of the run's own there.
+        run_folder=$(mktemp -d "${TMPDIR:-/tmp}/wendle-demo-run.XXXXXX")
+        # shellcheck disable=SC2016 # expanded by the inner shell
+        unshare --mount sh -c 'mount --bind "$0" /run && exec "$@"' "$run_folder" \
+            /usr/sbin/inetd -d "$top/scripts/classic-services.conf" >/dev/null 2>&1 &
         servers=$!
     fi
     # A session bus takes only its own user, known by the id the kernel gives it; where the
@@ -51,6 +56,7 @@ if [ "$1" = "--inside" ]; then
         wait_handing_on $!
     fi
     [ -z "$servers" ] || { kill "$servers" 2>/dev/null; wait "$servers"; }
+    [ -z "$run_folder" ] || rm -rf "$run_folder"
     exit "${handed_status:-143}"
 fi
 

@@ -334,6 +334,17 @@ class Ending(unittest.TestCase):
                 self.assertEqual(list(run.saved()), SAVED_KEYS, "the settings saved")
                 self.assertEqual(os.listdir(run.tmp), [], "temporary files left")
 
+    def test_inetd_keeps_its_pid_file_out_of_the_machines_run_folder(self):
+        # As namespace root inetd is root on files: its /run must be one of the run's own.
+        with RunScript() as run:
+            inetd = run._named("inetd")
+            self.assertIsNotNone(inetd, "no inetd")
+            theirs = os.stat(f"/proc/{inetd}/root/run")
+            ours = os.stat("/run")
+            self.assertNotEqual((theirs.st_dev, theirs.st_ino), (ours.st_dev, ours.st_ino))
+            run.end()
+            self.assertEqual(os.listdir(run.tmp), [], "temporary files left")
+
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)
