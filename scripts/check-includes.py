@@ -69,6 +69,8 @@ LIBRARIES = (
 USES = {folder: set(uses) for folder, _, uses in LIBRARIES}
 TARGET_OF = {folder: target for folder, target, _ in LIBRARIES}
 FOLDER_OF_TARGET = {target: folder for folder, target, _ in LIBRARIES}
+# The entry is a library as well as the executable, so that its tests can link it.
+FOLDER_OF_TARGET["wendle_entry"] = "entry"
 # The resources are data: of the libraries below they see the template types alone.
 RESOURCE_HEADERS = {"platform/dialogs/dialog_template.h", "platform/windows/win_types.h"}
 # None of these reaches a Qt or POSIX header, even through the headers it includes; app/ and
@@ -79,25 +81,11 @@ PROGRAM = ("app", "probes")
 EXEMPT_FOLDERS = ("tests", "bench", "fuzz")
 INTERNAL = "detail"
 
-# ON THE WAY OUT. Files that already belong to another library than the folder they sit in, and
-# are judged as that library until they move there: the process's main, the requests to end the
-# process and the command line are the entry's. Each entry goes when its file moves; the check
-# refuses one whose file is gone. (The control pack's files need no entry: until they move to
-# platform/control_pack/ they are dialogs like the rest of platform/dialogs/, which still makes
-# their controls.)
-MOVING = {
-    "platform/system/main.cpp": "entry",
-    "platform/system/ending_requests.cpp": "entry",
-    "platform/system/ending_requests.h": "entry",
-    "platform/system/command_line.cpp": "entry",
-    "platform/system/command_line.h": "entry",
-}
-# ON THE WAY OUT. Links that the files above still need where they sit: the ending requests,
-# compiled into wendle_system, close the running dialogs. Each goes when its link does; the
-# check refuses one that is not made any more.
-MOVING_LINKS = {
-    ("wendle_system", "wendle_dialogs"): "the ending requests, on their way to the entry",
-}
+# Files judged as another library than their folder's while they move there, and links such
+# files still need: none. The self-test keeps the mechanism honest (an entry whose file is gone,
+# or whose link is no longer made, is refused), so that a move can never leave one behind.
+MOVING = {}
+MOVING_LINKS = {}
 
 POSIX = re.compile(
     r"^(sys/|arpa/|netinet/|net/|linux/)|^(netdb|unistd|poll|fcntl|pwd|grp|dirent|termios|"
@@ -237,6 +225,9 @@ def check_links(graph, layout):
                     )
                 continue
             if link in ours:
+                # The entry's executable links the entry's library: one folder, two targets.
+                if FOLDER_OF_TARGET[link] == folder and link != target:
+                    continue
                 if FOLDER_OF_TARGET[link] in USES[folder] or (target, link) in layout.moving_links:
                     continue
                 allowed = ", ".join(TARGET_OF[f] for f in sorted(USES[folder])) or "none of ours"

@@ -9,10 +9,10 @@
 #include <csignal>
 #include <memory>
 
+#include "entry/ending_requests.h"
 #include "hanging_resolver.h"
 #include "platform/dialogs/dialog_calls.h"
 #include "platform/dialogs/testing.h"
-#include "platform/system/ending_requests.h"
 #include "platform/system/testing.h"
 #include "platform/windows/blocking_wait.h"
 #include "platform/windows/testing.h"

@@ -36,7 +36,7 @@ while IFS='|' read -r name arguments there absent hardened; do
         grep -q "^\.\.\. $target\$" "$build/targets" && fail "$name: target $target is built"
     done
     # The program's entry, as it is compiled and linked.
-    compile=$(grep '"command".*platform/system/main\.cpp' "$build/compile_commands.json")
+    compile=$(grep '"command".*entry/main\.cpp' "$build/compile_commands.json")
     link=$(cat "$build/CMakeFiles/wendle16.dir/link.txt")
     for flag in -fstack-protector-strong -D_FORTIFY_SOURCE=2 -Werror=format-security \
         -Wl,-z,relro; do

@@ -4,8 +4,10 @@
 
 #include <optional>
 
+#include "app/version.h"
+
 // The text --version prints.
-inline constexpr const char* versionText = "Wendle16 1.9";
+inline constexpr const char* versionText = "Wendle16 " WENDLE_VERSION;
 
 // Answers --help or --version, wherever it stands before a "--", on standard output: the exit
 // status to end with, or nothing when neither was asked for. Runs before the window system

@@ -1,6 +1,6 @@
 // The process's command line: --help and --version, the window system's own options (-platform,
 // -style, -reverse, ...), and a refusal of anything else, made before the window system starts.
-#include "platform/system/command_line.h"
+#include "entry/command_line.h"
 
 #include <array>
 #include <cstdio>

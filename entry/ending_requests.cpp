@@ -1,7 +1,7 @@
 // The ending signals reach the event loop through a pipe: the handler only writes the signal's
 // number into it, which is safe in a signal handler; a notifier on the loop reads it and closes
 // the running dialog.
-#include "platform/system/ending_requests.h"
+#include "entry/ending_requests.h"
 
 #include <fcntl.h>
 #include <unistd.h>

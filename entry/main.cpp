@@ -1,9 +1,9 @@
 // The process entry: brings up the window system and hands over to the program's entry.
 #include <QApplication>
 
+#include "entry/command_line.h"
+#include "entry/ending_requests.h"
 #include "platform/dialogs/dialog_template.h"
-#include "platform/system/command_line.h"
-#include "platform/system/ending_requests.h"
 #include "platform/system/entry.h"
 
 int main(int argc, char* argv[]) {
