@@ -1,6 +1,7 @@
-// Any bytes as a window text: decoding loses no byte, the lines hold no line break and no
-// character that would act rather than be read, and copying back stays within the buffer
-// and never splits a character.
+// Any bytes as a window text: decoding loses no byte (a character cut off at the end of UTF-8
+// shows as one replacement character), the lines hold no line break and no character that
+// would act rather than be read, and copying back stays within the buffer and never splits a
+// character.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <QString>
@@ -49,6 +50,33 @@ bool IsValidUtf8(const std::string& bytes) {
     return true;
 }
 
+int LeadLength(unsigned char lead) {
+    if ((lead & 0xE0) == 0xC0) return 2;
+    if ((lead & 0xF0) == 0xE0) return 3;
+    if ((lead & 0xF8) == 0xF0) return 4;
+    return 1;
+}
+
+// Whether the bytes are UTF-8 with a character of more than one byte, but for the start of one
+// more character cut off at their end; whole: the bytes before that start.
+bool IsCutUtf8(const std::string& bytes, std::size_t* whole) {
+    for (std::size_t cut = 1; cut <= 3 && cut <= bytes.size(); ++cut) {
+        const std::string body = bytes.substr(0, bytes.size() - cut);
+        const std::string tail = bytes.substr(bytes.size() - cut);
+        const int length = LeadLength(static_cast<unsigned char>(tail[0]));
+        if (length <= static_cast<int>(cut) || !IsValidUtf8(body)) continue;
+        if (std::none_of(body.begin(), body.end(), [](char c) { return c & 0x80; })) continue;
+        // Some way to complete the character makes it valid.
+        for (const char next : {'\x80', '\x90', '\xA0'}) {
+            if (IsValidUtf8(tail + std::string(static_cast<std::size_t>(length) - cut, next))) {
+                *whole = body.size();
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 bool ActsRatherThanReads(char16_t c) {
     return (c < 0x20 && c != u'\t') || (c >= 0x7F && c <= 0x9F) || c == 0x061C || c == 0x200E ||
            c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
@@ -56,8 +84,13 @@ bool ActsRatherThanReads(char16_t c) {
 
 void CheckDecode(const std::string& bytes) {
     const QString decoded = platform::DecodeWindowText(bytes);
+    std::size_t whole = 0;
     if (IsValidUtf8(bytes)) {
         if (decoded.toUtf8() != QByteArray(bytes.data(), qsizetype(bytes.size()))) std::abort();
+    } else if (IsCutUtf8(bytes, &whole)) {
+        if (decoded.isEmpty() || decoded.back() != QChar(0xFFFD) ||
+            decoded.chopped(1).toUtf8() != QByteArray(bytes.data(), qsizetype(whole)))
+            std::abort();
     } else if (decoded.toLatin1() != QByteArray(bytes.data(), qsizetype(bytes.size())) ||
                decoded.size() != qsizetype(bytes.size())) {
         std::abort();

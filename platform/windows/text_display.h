@@ -8,7 +8,9 @@
 
 namespace platform {
 
-// Bytes that are valid UTF-8 decode as UTF-8; any other byte string is one character a byte.
+// Bytes that are valid UTF-8 decode as UTF-8, and so do bytes that are UTF-8 but for one
+// character cut off at their end, which shows as U+FFFD, when a character of more than one byte
+// shows the text to be UTF-8; any other byte string is one character a byte (Latin-1).
 QString DecodeWindowText(std::string_view bytes);
 
 // The lines of a text as a person reads them: each of CR LF, LF CR, LF and CR is one line

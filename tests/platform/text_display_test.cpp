@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -67,6 +68,69 @@ INSTANTIATE_TEST_SUITE_P(
                   "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D",
                   {QStringLiteral("\u05E9\u05DC\u05D5\u05DD")}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A reply cut by a read of fixed size can end inside a character: what came whole shows as
+// UTF-8, and the cut character as one replacement character, at every byte of the cut.
+struct CutCase {
+    std::string name;
+    std::string bytes;
+    QString shown;
+};
+
+void PrintTo(const CutCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+std::vector<CutCase> CutCases() {
+    struct Character {
+        const char* name;
+        std::string bytes;
+        QString decoded;
+    };
+    const Character characters[] = {
+        {"TwoByte", "\xC3\xA9", QStringLiteral("\u00E9")},
+        {"ThreeByte", "\xE2\x82\xAC", QStringLiteral("\u20AC")},
+        {"FourByte", "\xF0\x9F\x98\x80", QStringLiteral("\U0001F600")},
+    };
+    const std::string before = "Time from host: ";
+    std::vector<CutCase> rows;
+    for (const Character& c : characters) {
+        for (std::size_t kept = 1; kept <= c.bytes.size(); ++kept) {
+            const bool whole = kept == c.bytes.size();
+            rows.push_back(
+                {std::string(c.name) + (whole ? "Whole" : "CutAfter" + std::to_string(kept)),
+                 before + c.bytes + c.bytes + c.bytes.substr(0, kept),
+                 QString::fromStdString(before) + c.decoded + c.decoded +
+                     (whole ? c.decoded : QString(QChar(0xFFFD)))});
+        }
+    }
+    // Where the text gives no other sign of being UTF-8, or is no UTF-8 before its end, its
+    // last byte is one character like every other.
+    rows.push_back({"Latin1LastByteIsNoCut", "caf\xE9", QStringLiteral("caf\u00E9")});
+    rows.push_back({"CutAfterAsciiOnlyIsLatin1", "abc\xC3", QStringLiteral("abc\u00C3")});
+    rows.push_back({"InvalidBeforeTheCutIsLatin1Whole", "\xFF\xC3\xA9\xC3",
+                    QStringLiteral("\u00FF\u00C3\u00A9\u00C3")});
+    rows.push_back({"TwoLeadsAtTheEndAreNoCut", "\xC3\xA9\xC3\xC3",
+                    QStringLiteral("\u00C3\u00A9\u00C3\u00C3")});
+    rows.push_back(
+        {"ByteThatStartsNoCharacterIsNoCut", "\xC3\xA9\xF5", QStringLiteral("\u00C3\u00A9\u00F5")});
+    rows.push_back(
+        {"OverlongStartIsNoCut", "\xC3\xA9\xE0\x80", QStringLiteral("\u00C3\u00A9\u00E0\u0080")});
+    rows.push_back(
+        {"SurrogateStartIsNoCut", "\xC3\xA9\xED\xA0", QStringLiteral("\u00C3\u00A9\u00ED\u00A0")});
+    rows.push_back({"BeyondTheLastCodePointIsNoCut", "\xC3\xA9\xF4\x90",
+                    QStringLiteral("\u00C3\u00A9\u00F4\u0090")});
+    return rows;
+}
+
+class CutText : public ::testing::TestWithParam<CutCase> {};
+
+TEST_P(CutText, ShowsWhatCameWholeAsUtf8) {
+    EXPECT_EQ(platform::DecodeWindowText(GetParam().bytes), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, CutText, ::testing::ValuesIn(CutCases()),
+                         [](const auto& info) { return info.param.name; });
 
 struct CopyCase {
     const char* name;
