@@ -1,7 +1,8 @@
 // Any bytes as a window text: decoding loses no byte (a character cut off at the end of UTF-8
 // shows as one replacement character), the lines hold no line break and no character that
-// would act rather than be read, and copying back stays within the buffer and never splits a
-// character.
+// would act rather than be read, a field gives back the bytes it was given and joins what is
+// typed into it in its own encoding, and copying back stays within the buffer and never splits
+// a character.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <QString>
@@ -115,6 +116,52 @@ void CheckLines(const std::string& bytes) {
     if (lines.size() - 1 > breaks || 2 * (lines.size() - 1) < breaks) std::abort();
 }
 
+// What a person may type: letters of one, two, three and four bytes, a control character,
+// and the replacement character itself.
+const char16_t* const TYPED[] = {u"a", u"\u00E9", u"\u20AC", u"\U0001F600", u"\x01", u"\uFFFD"};
+
+// A change a person makes: some characters taken out at a place, some typed in there.
+struct Edit {
+    std::uint16_t at;
+    int removed;
+    std::vector<std::size_t> typed;  // indices into TYPED
+};
+
+Edit TakeEdit(FuzzedDataProvider& provider) {
+    Edit edit{provider.ConsumeIntegral<std::uint16_t>(), provider.ConsumeIntegralInRange(0, 4), {}};
+    const int count = provider.ConsumeIntegralInRange(0, 3);
+    // Always three, so that every input gives up the same bytes to its edit.
+    for (int i = 0; i < 3; ++i) {
+        const auto typed = provider.ConsumeIntegralInRange<std::size_t>(0, std::size(TYPED) - 1);
+        if (i < count) edit.typed.push_back(typed);
+    }
+    return edit;
+}
+
+void CheckEdit(const std::string& bytes, const Edit& edit) {
+    const platform::EditedText field(bytes);
+    if (field.bytes(field.shown()) != bytes) std::abort();
+
+    QString now = field.shown();
+    const qsizetype at = edit.at % (now.size() + 1);
+    now.remove(at, edit.removed);
+    for (const std::size_t typed : edit.typed) now.insert(at, QString::fromUtf16(TYPED[typed]));
+    const std::string edited = field.bytes(now);
+    std::size_t whole = 0;
+    if (IsValidUtf8(bytes)) {
+        // UTF-8 stays UTF-8 and reads as what the person left in the field.
+        if (now.isValidUtf16() &&
+            (!IsValidUtf8(edited) || platform::DecodeWindowText(edited) != now))
+            std::abort();
+    } else if (!IsCutUtf8(bytes, &whole)) {
+        // Latin-1 stays Latin-1 while it can hold the text, and becomes UTF-8 when it cannot.
+        const bool fits =
+            std::all_of(now.begin(), now.end(), [](QChar c) { return c.unicode() <= 0xFF; });
+        if (fits && QByteArray::fromStdString(edited) != now.toLatin1()) std::abort();
+        if (!fits && now.isValidUtf16() && !IsValidUtf8(edited)) std::abort();
+    }
+}
+
 void CheckCopy(const std::string& bytes, int size) {
     // Exactly the size given, so that the address checker sees any byte written past it.
     std::vector<char> buffer(static_cast<std::size_t>(size > 0 ? size : 1), '#');
@@ -138,9 +185,11 @@ void CheckCopy(const std::string& bytes, int size) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t length) {
     FuzzedDataProvider provider(data, length);
     const int size = provider.ConsumeIntegralInRange<int>(-1, 300);
+    const Edit edit = TakeEdit(provider);
     const std::string bytes = provider.ConsumeRemainingBytesAsString();
     CheckDecode(bytes);
     CheckLines(bytes);
+    CheckEdit(bytes, edit);
     CheckCopy(bytes, size);
     return 0;
 }

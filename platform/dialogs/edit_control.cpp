@@ -7,8 +7,6 @@
 #include <QStyleOptionFrame>
 #include <QValidator>
 
-#include "platform/windows/text_display.h"
-
 namespace platform {
 namespace {
 
@@ -42,24 +40,25 @@ class FitsWidth : public QValidator {
 }  // namespace
 
 EditControl::EditControl(HWND dialog, const DialogItemTemplate& item, QWidget* parent)
-    : ControlWindow(dialog, item) {
+    : ControlWindow(dialog, item), given_(text_) {
     auto* field = new EditField(parent);
     field->setFrame((style() & WS_BORDER) != 0);
     field->setAlignment(((ownStyle() & ES_RIGHT) != 0 ? Qt::AlignRight : Qt::AlignLeft) |
                         Qt::AlignVCenter);
     if ((ownStyle() & ES_AUTOHSCROLL) == 0) field->setValidator(new FitsWidth(field));
-    field->setText(DecodeWindowText(text_));
+    field->setText(given_.shown());
     setWidget(field);
 }
 
 void EditControl::setText(std::string_view bytes) {
     // Set by the program, the text is kept whole even when it is wider than the field.
-    if (auto* field = static_cast<QLineEdit*>(widget())) field->setText(DecodeWindowText(bytes));
+    given_ = EditedText(bytes);
+    if (auto* field = static_cast<QLineEdit*>(widget())) field->setText(given_.shown());
 }
 
 std::string EditControl::text() const {
     auto* field = static_cast<QLineEdit*>(const_cast<EditControl*>(this)->widget());
-    return field != nullptr ? field->text().toStdString() : std::string();
+    return field != nullptr ? given_.bytes(field->text()) : std::string();
 }
 
 }  // namespace platform

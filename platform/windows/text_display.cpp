@@ -4,6 +4,7 @@
 #include <QStringDecoder>
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -121,11 +122,61 @@ char16_t VisibleCharacter(char16_t c) {
     return c;
 }
 
+// Where each character of a text read as UTF-8 starts among its bytes, one entry for each of
+// the two halves of a character beyond U+FFFF, one for a cut character, and the end last.
+std::vector<std::size_t> CharacterStarts(std::string_view bytes, const Utf8Reading& reading) {
+    std::vector<std::size_t> starts;
+    for (std::size_t at = 0; at < reading.whole;) {
+        const int length = LeadOf(static_cast<unsigned char>(bytes[at])).length;
+        starts.push_back(at);
+        if (length == 4) starts.push_back(at);
+        at += static_cast<std::size_t>(length);
+    }
+    if (reading.whole < bytes.size()) starts.push_back(reading.whole);
+    starts.push_back(bytes.size());
+    return starts;
+}
+
 }  // namespace
 
 QString DecodeWindowText(std::string_view bytes) {
     const Utf8Reading reading = ReadUtf8(bytes);
     return Decode(bytes, EncodingOf(reading, bytes), reading);
+}
+
+EditedText::EditedText(std::string_view given) : given_(given), shown_(DecodeWindowText(given)) {}
+
+std::string EditedText::bytes(const QString& now) const {
+    if (now == shown_) return given_;
+    const Utf8Reading reading = ReadUtf8(given_);
+    const Encoding encoding = EncodingOf(reading, given_);
+    if (encoding == Encoding::Latin1) {
+        const bool fits =
+            std::all_of(now.begin(), now.end(), [](QChar c) { return c.unicode() <= 0xFF; });
+        return fits ? now.toLatin1().toStdString() : now.toStdString();
+    }
+    const std::vector<std::size_t> starts = CharacterStarts(given_, reading);
+    const qsizetype shownSize = shown_.size();
+    if (starts.size() != static_cast<std::size_t>(shownSize) + 1) return now.toStdString();
+
+    // The characters before and after the change, which keep their bytes.
+    qsizetype before = 0;
+    while (before < shownSize && before < now.size() && shown_[before] == now[before]) ++before;
+    // A cut character that something now follows is cut no more: it is written as the
+    // replacement character it showed as, so that the text stays UTF-8.
+    if (encoding == Encoding::CutUtf8 && before == shownSize) --before;
+    qsizetype after = 0;
+    const qsizetype mostAfter = std::min(shownSize, now.size()) - before;
+    while (after < mostAfter && shown_[shownSize - 1 - after] == now[now.size() - 1 - after])
+        ++after;
+    // Never between the two halves of a character beyond U+FFFF.
+    if (before > 0 && shown_[before - 1].isHighSurrogate()) --before;
+    if (after > 0 && shown_[shownSize - after].isLowSurrogate()) --after;
+
+    std::string result = given_.substr(0, starts[static_cast<std::size_t>(before)]);
+    result += now.mid(before, now.size() - before - after).toStdString();
+    result += given_.substr(starts[static_cast<std::size_t>(shownSize - after)]);
+    return result;
 }
 
 QStringList DisplayLines(std::string_view bytes) {

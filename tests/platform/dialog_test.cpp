@@ -9,8 +9,11 @@
 #include <QFontInfo>
 #include <QImage>
 #include <QKeyEvent>
+#include <algorithm>
 #include <cstdlib>
+#include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/control_pack/face_fitting.h"
@@ -296,6 +299,104 @@ TEST_F(Dialog, TextsTravelAsUtf8WithinBounds) {
     EXPECT_STREQ(text, "Probes ");
     EXPECT_EQ(dialogWidget()->windowTitle(), QStringLiteral("Probes v2.5"));
 }
+
+// Every text a control is given comes back as the same bytes, whatever they are: the program
+// saves, sends and shows what it read, not what a decoding made of it.
+struct BytesCase {
+    const char* name;
+    std::string bytes;
+};
+
+void PrintTo(const BytesCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class ControlBytes : public Dialog, public ::testing::WithParamInterface<BytesCase> {};
+
+TEST_P(ControlBytes, ComeBackAsGiven) {
+    for (int id : {fixedField, scrollingField, resultLine}) {
+        SetDlgItemText(dialog, id, GetParam().bytes.c_str());
+        char text[64];
+        const int length = GetDlgItemText(dialog, id, text, sizeof text);
+        EXPECT_EQ(std::string(text, static_cast<std::size_t>(std::max(length, 0))),
+                  GetParam().bytes)
+            << "control " << id;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ControlBytes,
+    ::testing::Values(BytesCase{"Ascii", "time.example"}, BytesCase{"Utf8", "caf\xC3\xA9"},
+                      BytesCase{"Latin1", "caf\xE9"}, BytesCase{"Latin1Only", "\xE9\xE8\xFC"},
+                      BytesCase{"InvalidUtf8", "\xC3\x28 \xFF\xFE"},
+                      BytesCase{"LoneContinuation",
+                                "\x80"
+                                "abc"},
+                      BytesCase{"Overlong", "\xC0\xAF"}, BytesCase{"Surrogate", "\xED\xA0\x80"},
+                      BytesCase{"Utf8CutAtTheEnd", "\xC3\xA9\xE2\x82"},
+                      BytesCase{"FourByte", "\xF0\x9F\x98\x80!"},
+                      BytesCase{"ByteOrderMark", "\xEF\xBB\xBFx"},
+                      BytesCase{"ControlBytes", "\x01\x1B[31m\x7F\tend"},
+                      BytesCase{"C1Controls", "\xC2\x85\xC2\x9B"},
+                      BytesCase{"ControlsAndLatin1", "\x1B\xE9\x9B"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// What a person types into a field joins the bytes around it in the field's own encoding.
+struct EditCase {
+    const char* name;
+    std::string given;
+    std::vector<std::pair<Qt::Key, QString>> keys;
+    std::string bytes;
+};
+
+void PrintTo(const EditCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class FieldEdits : public Dialog, public ::testing::WithParamInterface<EditCase> {};
+
+TEST_P(FieldEdits, KeepTheBytesAroundTheChange) {
+    SetDlgItemText(dialog, scrollingField, GetParam().given.c_str());
+    for (const auto& [key, text] : GetParam().keys) press(widgetOf(scrollingField), key, text);
+    char text[64];
+    const int length = GetDlgItemText(dialog, scrollingField, text, sizeof text);
+    EXPECT_EQ(std::string(text, static_cast<std::size_t>(std::max(length, 0))), GetParam().bytes);
+}
+
+const QString eAcute = QStringLiteral("\u00E9");
+const QString euro = QStringLiteral("\u20AC");
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, FieldEdits,
+    ::testing::Values(
+        EditCase{"Utf8TakesUtf8", "caf\xC3\xA9", {{Qt::Key_Eacute, eAcute}}, "caf\xC3\xA9\xC3\xA9"},
+        EditCase{"Latin1StaysLatin1",
+                 "caf\xE9",
+                 {{Qt::Key_S, "s"}, {Qt::Key_Eacute, eAcute}},
+                 "caf\xE9s\xE9"},
+        EditCase{"Latin1BecomesUtf8WhenLatin1CannotHoldIt",
+                 "caf\xE9",
+                 {{Qt::Key_unknown, euro}},
+                 "caf\xC3\xA9\xE2\x82\xAC"},
+        EditCase{"CutCharacterAtTheEndStaysWhenTypedBefore",
+                 "x\xC3\xA9\xE2\x82",
+                 {{Qt::Key_Home, ""}, {Qt::Key_A, "a"}},
+                 "ax\xC3\xA9\xE2\x82"},
+        EditCase{"CutCharacterFollowedIsAReplacementCharacter",
+                 "x\xC3\xA9\xE2\x82",
+                 {{Qt::Key_A, "a"}},
+                 "x\xC3\xA9\xEF\xBF\xBD"
+                 "a"},
+        EditCase{"CutCharacterErased", "x\xC3\xA9\xE2\x82", {{Qt::Key_Backspace, ""}}, "x\xC3\xA9"},
+        EditCase{"InvalidBytesAroundATypedLetter",
+                 "\xFF\xC3\x28",
+                 {{Qt::Key_Left, ""}, {Qt::Key_B, "b"}},
+                 "\xFF\xC3\x62\x28"},
+        EditCase{"FourByteCharactersKeptAroundTheChange",
+                 "\xF0\x9F\x98\x80\xF0\x9F\x98\x81",
+                 {{Qt::Key_Left, ""}, {Qt::Key_Z, "z"}},
+                 "\xF0\x9F\x98\x80z\xF0\x9F\x98\x81"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The red extent of a rendering: how wide the coloured text came out.
 int RedWidth(const QImage& image, const QRect& area) {
