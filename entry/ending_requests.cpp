@@ -61,11 +61,21 @@ bool CloseRunningDialogs() {
 
 struct EndingRequests::State {
     std::array<int, 2> pipe{-1, -1};
-    std::array<struct sigaction, endingSignals.size()> earlier{};
+    std::array<bool, endingSignals.size()> taken{};
     std::unique_ptr<QSocketNotifier> notifier;
     QTimer retry;
     bool requested = false;
 };
+
+namespace {
+
+// From the start of the end to the process's own exit no ending signal can cut it short.
+void IgnoreEndingSignals(const EndingRequests::State& state) {
+    for (std::size_t i = 0; i < endingSignals.size(); ++i)
+        if (state.taken[i]) ::signal(endingSignals[i], SIG_IGN);
+}
+
+}  // namespace
 
 EndingRequests::EndingRequests() : state_(std::make_unique<State>()) {
     if (::pipe2(state_->pipe.data(), O_CLOEXEC | O_NONBLOCK) == 0) {
@@ -83,10 +93,11 @@ EndingRequests::EndingRequests() : state_(std::make_unique<State>()) {
         sigemptyset(&action.sa_mask);
         action.sa_flags = SA_RESTART;
         for (std::size_t i = 0; i < endingSignals.size(); ++i) {
-            sigaction(endingSignals[i], nullptr, &state_->earlier[i]);
+            struct sigaction earlier {};
+            sigaction(endingSignals[i], nullptr, &earlier);
             // Started with nohup, the program outlives its terminal, as it was asked to.
-            if (endingSignals[i] == SIGHUP && state_->earlier[i].sa_handler == SIG_IGN) continue;
-            sigaction(endingSignals[i], &action, nullptr);
+            if (endingSignals[i] == SIGHUP && earlier.sa_handler == SIG_IGN) continue;
+            state_->taken[i] = sigaction(endingSignals[i], &action, nullptr) == 0;
         }
     }
 
@@ -106,11 +117,10 @@ EndingRequests::EndingRequests() : state_(std::make_unique<State>()) {
 }
 
 EndingRequests::~EndingRequests() {
-    if (state_->notifier) {
-        for (std::size_t i = 0; i < endingSignals.size(); ++i)
-            sigaction(endingSignals[i], &state_->earlier[i], nullptr);
-        signalWriteEnd = -1;
-    }
+    // What is left of the program's end (the application's teardown, the exit) runs with the
+    // signals ignored: the program ends with its own status, never by a late signal.
+    IgnoreEndingSignals(*state_);
+    signalWriteEnd = -1;
     state_->notifier.reset();
     for (int fd : state_->pipe)
         if (fd >= 0) ::close(fd);

@@ -1,6 +1,8 @@
 // Requests from outside to end the program: SIGTERM, SIGINT and SIGHUP, and the end of the
 // desktop session. Each runs the running dialog's Close command, as its close button does, so
-// the program ends the way it always does when closed: settings saved, exit code 0.
+// the program ends the way it always does when closed: settings saved, exit code 0. Once an
+// ending has begun, further ending signals change nothing until the process has ended with
+// its own status.
 #pragma once
 
 #include <memory>
@@ -9,8 +11,9 @@ namespace platform {
 
 class EndingRequests {
    public:
-    // Takes over the three signals until destroyed (SIGHUP not when it was ignored at start, as
-    // nohup leaves it); needs the application object.
+    // Takes over the three signals (SIGHUP not when it was ignored at start, as nohup leaves
+    // it); needs the application object. Destroyed (the program is ending), it leaves the
+    // signals ignored.
     EndingRequests();
     ~EndingRequests();
     EndingRequests(const EndingRequests&) = delete;
