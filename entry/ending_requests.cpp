@@ -1,6 +1,8 @@
 // The ending signals reach the event loop through a pipe: the handler only writes the signal's
 // number into it, which is safe in a signal handler; a notifier on the loop reads it and closes
-// the running dialog.
+// the running dialog. The display's loss is heard from the window system's last words: it
+// says so just before it ends the process itself (exit(1) on X11, _exit(1) on Wayland), and
+// the message handler that hears it is the one place left to end as the program ends.
 #include "entry/ending_requests.h"
 
 #include <fcntl.h>
@@ -11,13 +13,20 @@
 #include <QEventLoop>
 #include <QSessionManager>
 #include <QSocketNotifier>
+#include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
+#include <mutex>
 #include <vector>
 
 #include "platform/dialogs/dialog_window.h"
+#include "platform/windows/messages.h"
 #include "platform/windows/window_system.h"
 
 namespace platform {
@@ -57,6 +66,50 @@ bool CloseRunningDialogs() {
     return !running.empty();
 }
 
+// What the window system says as its connection breaks, just before it ends the process.
+constexpr std::array lostDisplayMessages{"The X11 connection broke", "The Wayland connection broke",
+                                         "The Wayland connection experienced a fatal error"};
+
+// The requests that hear the window system's messages, and the handler that heard them before.
+std::atomic<EndingRequests*> listening{nullptr};
+QtMessageHandler earlierHandler = nullptr;
+
+// A loss told on another thread waits for the ending on the GUI thread, but not for ever: the
+// GUI thread may itself be waiting for the display.
+constexpr auto LOST_DISPLAY_WAIT = std::chrono::seconds(5);
+std::mutex lostDisplayMutex;
+std::condition_variable lostDisplayEnded;
+bool lostDisplayDone = false;
+
+bool OnGuiThread() {
+    const QCoreApplication* application = QCoreApplication::instance();
+    return application != nullptr && QThread::currentThread() == application->thread();
+}
+
+bool TellsLostDisplay(const QString& message) {
+    return std::any_of(lostDisplayMessages.begin(), lostDisplayMessages.end(),
+                       [&](const char* lost) { return message.startsWith(QLatin1String(lost)); });
+}
+
+void OnWindowSystemMessage(QtMsgType type, const QMessageLogContext& context,
+                           const QString& message) {
+    if (earlierHandler != nullptr) earlierHandler(type, context, message);
+    if (listening == nullptr || !TellsLostDisplay(message)) return;
+    // The dialog's widgets are reached from the GUI thread only.
+    if (OnGuiThread()) {
+        listening.load()->endForLostDisplay();
+        return;
+    }
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [] {
+            if (EndingRequests* requests = listening) requests->endForLostDisplay();
+        },
+        Qt::QueuedConnection);
+    std::unique_lock lock(lostDisplayMutex);
+    lostDisplayEnded.wait_for(lock, LOST_DISPLAY_WAIT, [] { return lostDisplayDone; });
+}
+
 }  // namespace
 
 struct EndingRequests::State {
@@ -65,6 +118,7 @@ struct EndingRequests::State {
     std::unique_ptr<QSocketNotifier> notifier;
     QTimer retry;
     bool requested = false;
+    bool displayLost = false;
 };
 
 namespace {
@@ -114,9 +168,18 @@ EndingRequests::EndingRequests() : state_(std::make_unique<State>()) {
         QObject::connect(application, &QGuiApplication::commitDataRequest,
                          [this](QSessionManager&) { endForSession(); });
     }
+
+    {
+        const std::lock_guard lock(lostDisplayMutex);
+        lostDisplayDone = false;
+    }
+    listening = this;
+    earlierHandler = qInstallMessageHandler(OnWindowSystemMessage);
 }
 
 EndingRequests::~EndingRequests() {
+    qInstallMessageHandler(earlierHandler);
+    listening = nullptr;
     // What is left of the program's end (the application's teardown, the exit) runs with the
     // signals ignored: the program ends with its own status, never by a late signal.
     IgnoreEndingSignals(*state_);
@@ -142,6 +205,25 @@ void EndingRequests::endForSession() {
     });
     poll.start(SESSION_POLL_MILLISECONDS);
     if (!RunningDialogs().empty()) wait.exec();
+}
+
+void EndingRequests::endForLostDisplay() {
+    if (state_->displayLost) return;
+    state_->displayLost = true;
+    state_->requested = true;
+    state_->retry.stop();
+    IgnoreEndingSignals(*state_);
+    // Paints, ticks and notices that waited are for a window that can no longer be shown;
+    // the Close command's own posts (the program's Exit) are delivered here.
+    DropPostedMessages();
+    CloseRunningDialogs();
+    DeliverPostedMessages();
+    // What waits for the end of the message under way (the settings' writes) is done now: the
+    // message will never end.
+    EndMessageHandlingNow();
+    const std::lock_guard lock(lostDisplayMutex);
+    lostDisplayDone = true;
+    lostDisplayEnded.notify_all();
 }
 
 }  // namespace platform

@@ -1,8 +1,8 @@
-// Requests from outside to end the program: SIGTERM, SIGINT and SIGHUP, and the end of the
-// desktop session. Each runs the running dialog's Close command, as its close button does, so
-// the program ends the way it always does when closed: settings saved, exit code 0. Once an
-// ending has begun, further ending signals change nothing until the process has ended with
-// its own status.
+// Requests from outside to end the program: SIGTERM, SIGINT and SIGHUP, the end of the desktop
+// session, and the loss of the display. Each runs the running dialog's Close command, as its
+// close button does, so the program ends the way it always does when closed: settings saved,
+// exit code 0 (after a lost display, the window system's own, 1). Once an ending has begun,
+// further ending signals change nothing until the process has ended with its own status.
 #pragma once
 
 #include <memory>
@@ -12,8 +12,8 @@ namespace platform {
 class EndingRequests {
    public:
     // Takes over the three signals (SIGHUP not when it was ignored at start, as nohup leaves
-    // it); needs the application object. Destroyed (the program is ending), it leaves the
-    // signals ignored.
+    // it), and watches the window system's messages for the display's loss; needs the
+    // application object. Destroyed (the program is ending), it leaves the signals ignored.
     EndingRequests();
     ~EndingRequests();
     EndingRequests(const EndingRequests&) = delete;
@@ -25,6 +25,10 @@ class EndingRequests {
     // The session's end: the request, then the events it needs until the dialog has ended,
     // because the session ends the application's loops as soon as this returns.
     void endForSession();
+    // The display has gone, and the window system ends the process as soon as this returns:
+    // the Close command and what it posts run here, without an event loop, and what waited for
+    // the display is dropped.
+    void endForLostDisplay();
 
     struct State;  // the signal pipe and what has been requested; in the source only
 

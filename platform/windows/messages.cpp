@@ -18,6 +18,9 @@ namespace {
 const QEvent::Type postedMessageEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 const QEvent::Type endOfMessageEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 
+// Posted messages that wait: neither delivered (nor being delivered) nor dropped.
+int waitingPosted = 0;
+
 // How deep the messages being handled are nested, and what is to run when the outermost ends.
 struct Handling {
     int depth = 0;
@@ -44,12 +47,25 @@ class PostedMessage : public QEvent {
           message(message),
           wParam(wParam),
           lParam(lParam),
-          delivered(std::move(delivered)) {}
+          delivered(std::move(delivered)) {
+        ++waitingPosted;
+    }
+    ~PostedMessage() override { stopWaiting(); }
+    PostedMessage(const PostedMessage&) = delete;
+    PostedMessage& operator=(const PostedMessage&) = delete;
     HWND window;
     UINT message;
     WPARAM wParam;
     LPARAM lParam;
     std::function<bool()> delivered;
+
+    void stopWaiting() {
+        if (waiting_) --waitingPosted;
+        waiting_ = false;
+    }
+
+   private:
+    bool waiting_ = true;
 };
 
 class Dispatcher : public QObject {
@@ -61,6 +77,7 @@ class Dispatcher : public QObject {
         }
         if (event->type() != postedMessageEvent) return QObject::event(event);
         auto* posted = static_cast<PostedMessage*>(event);
+        posted->stopWaiting();
         if (posted->delivered && !posted->delivered()) return true;
         SendMessage(posted->window, posted->message, posted->wParam, posted->lParam);
         return true;
@@ -91,6 +108,21 @@ bool AtEndOfMessage(std::function<void()> task) {
         QCoreApplication::postEvent(&dispatcher(), new QEvent(endOfMessageEvent));
     handling().atEnd.push_back(std::move(task));
     return true;
+}
+
+void DropPostedMessages() {
+    QCoreApplication::removePostedEvents(&dispatcher(), postedMessageEvent);
+}
+
+void EndMessageHandlingNow() {
+    RunEndOfMessageTasks();
+}
+
+void DeliverPostedMessages() {
+    // Bounded, so that a message that posts itself again cannot keep the ending from ending.
+    constexpr int MOST_ROUNDS = 16;
+    for (int round = 0; waitingPosted > 0 && round < MOST_ROUNDS; ++round)
+        QCoreApplication::sendPostedEvents(&dispatcher(), postedMessageEvent);
 }
 
 }  // namespace platform
