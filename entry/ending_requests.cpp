@@ -39,11 +39,25 @@ constexpr int RETRY_MILLISECONDS = 100;
 constexpr int SESSION_END_MILLISECONDS = 5000;
 constexpr int SESSION_POLL_MILLISECONDS = 10;
 
-// The pipe's write end, for the handler, which can reach nothing else.
+// The pipe's write end and the signals taken over, for the handler, which can reach nothing
+// else.
 int signalWriteEnd = -1;
+std::array<volatile sig_atomic_t, endingSignals.size()> takenSignals{};
+
+// From the start of the end to the process's own exit no ending signal can cut it short, nor
+// a storm of them keep it from getting on. Safe in a signal handler.
+void IgnoreEndingSignals() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    for (std::size_t i = 0; i < endingSignals.size(); ++i)
+        if (takenSignals[i] != 0) sigaction(endingSignals[i], &ignore, nullptr);
+}
 
 void OnEndingSignal(int number) {
     const int savedErrno = errno;
+    // The first request ends the program; the ones after it would change nothing.
+    IgnoreEndingSignals();
     const auto byte = static_cast<unsigned char>(number);
     [[maybe_unused]] const ssize_t written = ::write(signalWriteEnd, &byte, 1);
     errno = savedErrno;
@@ -114,24 +128,14 @@ void OnWindowSystemMessage(QtMsgType type, const QMessageLogContext& context,
 
 struct EndingRequests::State {
     std::array<int, 2> pipe{-1, -1};
-    std::array<bool, endingSignals.size()> taken{};
     std::unique_ptr<QSocketNotifier> notifier;
     QTimer retry;
     bool requested = false;
     bool displayLost = false;
 };
 
-namespace {
-
-// From the start of the end to the process's own exit no ending signal can cut it short.
-void IgnoreEndingSignals(const EndingRequests::State& state) {
-    for (std::size_t i = 0; i < endingSignals.size(); ++i)
-        if (state.taken[i]) ::signal(endingSignals[i], SIG_IGN);
-}
-
-}  // namespace
-
 EndingRequests::EndingRequests() : state_(std::make_unique<State>()) {
+    for (volatile sig_atomic_t& taken : takenSignals) taken = 0;
     if (::pipe2(state_->pipe.data(), O_CLOEXEC | O_NONBLOCK) == 0) {
         signalWriteEnd = state_->pipe[1];
         state_->notifier =
@@ -151,7 +155,7 @@ EndingRequests::EndingRequests() : state_(std::make_unique<State>()) {
             sigaction(endingSignals[i], nullptr, &earlier);
             // Started with nohup, the program outlives its terminal, as it was asked to.
             if (endingSignals[i] == SIGHUP && earlier.sa_handler == SIG_IGN) continue;
-            state_->taken[i] = sigaction(endingSignals[i], &action, nullptr) == 0;
+            takenSignals[i] = sigaction(endingSignals[i], &action, nullptr) == 0 ? 1 : 0;
         }
     }
 
@@ -182,7 +186,7 @@ EndingRequests::~EndingRequests() {
     listening = nullptr;
     // What is left of the program's end (the application's teardown, the exit) runs with the
     // signals ignored: the program ends with its own status, never by a late signal.
-    IgnoreEndingSignals(*state_);
+    IgnoreEndingSignals();
     signalWriteEnd = -1;
     state_->notifier.reset();
     for (int fd : state_->pipe)
@@ -212,7 +216,7 @@ void EndingRequests::endForLostDisplay() {
     state_->displayLost = true;
     state_->requested = true;
     state_->retry.stop();
-    IgnoreEndingSignals(*state_);
+    IgnoreEndingSignals();
     // Paints, ticks and notices that waited are for a window that can no longer be shown;
     // the Close command's own posts (the program's Exit) are delivered here.
     DropPostedMessages();
