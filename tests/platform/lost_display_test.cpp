@@ -10,9 +10,9 @@
 #include <string>
 #include <thread>
 
+#include "entry/ending_requests.h"
 #include "platform/dialogs/dialog_calls.h"
 #include "platform/dialogs/testing.h"
-#include "platform/system/ending_requests.h"
 #include "platform/windows/messages.h"
 #include "platform/windows/testing.h"
 #include "platform/windows/window_system.h"
