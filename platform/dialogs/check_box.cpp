@@ -1,5 +1,5 @@
 // The window system's own check box, drawn by the toolkit.
-#include "platform/dialogs/check_box.h"
+#include "platform/dialogs/detail/check_box.h"
 
 #include <QCheckBox>
 

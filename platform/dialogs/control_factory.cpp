@@ -1,16 +1,16 @@
 // Class names are matched without regard to case, as templates have always been written. A
 // class that a control library registered comes first; then the window system's own.
-#include "platform/dialogs/control_factory.h"
+#include "platform/dialogs/detail/control_factory.h"
 
 #include <QString>
 #include <QtGlobal>
 
-#include "platform/dialogs/check_box.h"
 #include "platform/dialogs/control_classes.h"
-#include "platform/dialogs/edit_control.h"
-#include "platform/dialogs/push_button.h"
-#include "platform/dialogs/radio_button.h"
-#include "platform/dialogs/static_control.h"
+#include "platform/dialogs/detail/check_box.h"
+#include "platform/dialogs/detail/edit_control.h"
+#include "platform/dialogs/detail/push_button.h"
+#include "platform/dialogs/detail/radio_button.h"
+#include "platform/dialogs/detail/static_control.h"
 
 namespace platform {
 namespace {

@@ -6,10 +6,10 @@
 #include <QWidget>
 
 #include "platform/dialogs/accessible_control.h"
+#include "platform/dialogs/detail/edit_control.h"
+#include "platform/dialogs/detail/static_control.h"
 #include "platform/dialogs/dialog_window.h"
-#include "platform/dialogs/edit_control.h"
 #include "platform/dialogs/group_box.h"
-#include "platform/dialogs/static_control.h"
 
 namespace platform {
 namespace {

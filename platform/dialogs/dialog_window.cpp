@@ -11,10 +11,10 @@
 
 #include "platform/dialogs/accessible_control.h"
 #include "platform/dialogs/control_classes.h"
-#include "platform/dialogs/control_factory.h"
 #include "platform/dialogs/control_look.h"
+#include "platform/dialogs/detail/control_factory.h"
+#include "platform/dialogs/detail/radio_button.h"
 #include "platform/dialogs/dialog_units.h"
-#include "platform/dialogs/radio_button.h"
 #include "platform/windows/device_context.h"
 #include "platform/windows/text_display.h"
 #include "platform/windows/window_system.h"

@@ -1,6 +1,6 @@
 // A field without horizontal scrolling refuses any text, typed or pasted, that would no
 // longer fit its width, so what the user sees is always the whole value.
-#include "platform/dialogs/edit_control.h"
+#include "platform/dialogs/detail/edit_control.h"
 
 #include <QLineEdit>
 #include <QStyle>

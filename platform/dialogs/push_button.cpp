@@ -1,5 +1,5 @@
 // Enter on a focused push button clicks it rather than reaching the dialog.
-#include "platform/dialogs/push_button.h"
+#include "platform/dialogs/detail/push_button.h"
 
 #include <QKeyEvent>
 #include <QPushButton>

@@ -1,6 +1,6 @@
 // Groups are the dialog's business (they run from one WS_GROUP control to the next), so the
 // widget is not auto-exclusive: the dialog unchecks the others and moves through the group.
-#include "platform/dialogs/radio_button.h"
+#include "platform/dialogs/detail/radio_button.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -3,7 +3,7 @@
 // lines out when its text or its width changes, not at every paint, and where it lies on the
 // dialog's plain background it paints that background itself, so that a new text repaints
 // the text alone and nothing behind it.
-#include "platform/dialogs/static_control.h"
+#include "platform/dialogs/detail/static_control.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "platform/dialogs/control_look.h"
+#include "platform/dialogs/detail/static_text_interface.h"
 #include "platform/dialogs/dialog_units.h"
 #include "platform/dialogs/group_box.h"
-#include "platform/dialogs/static_text_interface.h"
 #include "platform/windows/device_context.h"
 #include "platform/windows/text_display.h"
 #include "platform/windows/window_system.h"

@@ -1,6 +1,6 @@
 // A static text's accessible interface: its name is its text unless a name was given, and its
 // text can be read (and is announced when it changes) as any label's can.
-#include "platform/dialogs/static_text_interface.h"
+#include "platform/dialogs/detail/static_text_interface.h"
 
 #include <QLabel>
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <utility>
 
+#include "platform/system/detail/time_service_call.h"
 #include "platform/system/testing.h"
-#include "platform/system/time_service_call.h"
 #include "platform/windows/messages.h"
 
 namespace {

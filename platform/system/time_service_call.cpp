@@ -1,6 +1,6 @@
 // SetTime on the system bus as an asynchronous call: its answer comes through the event loop
 // like any other event, and nothing waits for it.
-#include "platform/system/time_service_call.h"
+#include "platform/system/detail/time_service_call.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>

@@ -1,7 +1,7 @@
 // Asks an X11 window manager, through the extended window manager hints, what frame it will
 // put around a window it has not framed yet (_NET_REQUEST_FRAME_EXTENTS, answered by setting
 // _NET_FRAME_EXTENTS on the window).
-#include "platform/windows/frame_extents.h"
+#include "platform/windows/detail/frame_extents.h"
 
 #include <QtGui/qguiapplication_platform.h>
 #include <xcb/xcb.h>

@@ -3,7 +3,7 @@
 #include <QScreen>
 #include <QWidget>
 
-#include "platform/windows/frame_extents.h"
+#include "platform/windows/detail/frame_extents.h"
 #include "platform/windows/window_registry.h"
 #include "platform/windows/window_system.h"
 

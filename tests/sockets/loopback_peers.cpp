@@ -10,7 +10,6 @@
 
 #include <cerrno>
 #include <chrono>
-#include <fstream>
 #include <stdexcept>
 
 namespace sockettest {
@@ -107,13 +106,6 @@ std::uint16_t RefusingPort() {
     port = ntohs(address.sin_port);
     // Released again at once: nothing listens there, and nothing in this namespace takes it.
     return port;
-}
-
-bool InPrivateUserNamespace() {
-    std::ifstream map("/proc/self/uid_map");
-    long inside = -1, outside = -1, count = -1;
-    map >> inside >> outside >> count;
-    return map && !(inside == 0 && outside == 0 && count == 4294967295L);
 }
 
 }  // namespace sockettest

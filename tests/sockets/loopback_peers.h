@@ -52,7 +52,5 @@ class Listener {
 
 // A port of 127.0.0.1 on which nothing listens: connects there are refused.
 std::uint16_t RefusingPort();
-// Whether this process runs in a user namespace of its own (not the machine's full id map).
-bool InPrivateUserNamespace();
 
 }  // namespace sockettest

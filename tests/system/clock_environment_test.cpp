@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "loopback_peers.h"
 #include "platform/system/clock.h"
 #include "platform/system/environment.h"
 #include "platform/system/testing.h"
+#include "support/namespaces.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ TEST_F(ClockSeam, RecorderIsGivenTheInstantAndItsAnswerIsTheAnswer) {
 }
 
 TEST_F(ClockSeam, WithoutRecorderTheNamespaceRefusesTheClock) {
-    if (!sockettest::InPrivateUserNamespace()) {
+    if (!testsupport::InPrivateUserNamespace()) {
         GTEST_SKIP() << "not inside a private user namespace; the real clock is not touched";
     }
     const int answer = SetComputerClock(1'000'000'000LL, 0, 0);
