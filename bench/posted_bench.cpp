@@ -9,7 +9,7 @@
 #include "measure.h"
 #include "platform/control_pack/control_pack.h"
 #include "platform/dialogs/dialog_template.h"
-#include "platform/dialogs/testing.h"
+#include "platform/dialogs/testing/hooks.h"
 #include "platform/windows/window_system.h"
 #include "program_dialog.h"
 #include "server_process.h"

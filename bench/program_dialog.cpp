@@ -6,7 +6,7 @@
 #include "app/wendle.h"
 #include "event_pump.h"
 #include "platform/dialogs/dialog_calls.h"
-#include "platform/dialogs/testing.h"
+#include "platform/dialogs/testing/hooks.h"
 #include "platform/windows/window_registry.h"
 #include "platform/windows/window_system.h"
 #include "probes/dialog_state.h"

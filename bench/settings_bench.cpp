@@ -7,8 +7,8 @@
 #include <string>
 
 #include "app/main_dialog.h"
-#include "platform/dialogs/testing.h"
-#include "platform/profile/testing.h"
+#include "platform/dialogs/testing/hooks.h"
+#include "platform/profile/seams.h"
 #include "platform/windows/window_system.h"
 #include "resources/control_ids.h"
 

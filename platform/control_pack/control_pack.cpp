@@ -12,13 +12,10 @@
 #include "platform/dialogs/control_look.h"
 #include "platform/dialogs/dialog_template.h"
 #include "platform/dialogs/dialog_window.h"
-#include "platform/dialogs/testing.h"
 
 namespace {
 
 constexpr WORD packVersion = 0x0200;
-
-bool failDialogCreation = false;
 
 template <typename Control>
 std::unique_ptr<platform::ControlWindow> Make(HWND dialog, const DialogItemTemplate& item,
@@ -27,10 +24,6 @@ std::unique_ptr<platform::ControlWindow> Make(HWND dialog, const DialogItemTempl
 }
 
 }  // namespace
-
-void platform::testing::FailDialogCreation(bool fail) {
-    failDialogCreation = fail;
-}
 
 BOOL PackRegister(HINSTANCE) {
     platform::RegisterDialogClass("BorDlg_Gray", platform::faceGray);
@@ -46,7 +39,7 @@ WORD PackGetVersion() {
 
 int PackDialogBox(HINSTANCE, const char* templateName, HWND, DLGPROC procedure) {
     const DialogTemplate* dialogTemplate =
-        templateName != nullptr && !failDialogCreation ? FindDialogResource(templateName) : nullptr;
+        templateName != nullptr ? FindDialogResource(templateName) : nullptr;
     if (dialogTemplate == nullptr) {
         qWarning("No dialog template named \"%s\"", templateName != nullptr ? templateName : "");
         return -1;

@@ -4,7 +4,6 @@
 
 #include <QPointer>
 #include <QWidget>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -34,9 +33,6 @@ class ControlWindow : public WindowObject {
     virtual WPARAM checkState() const { return BST_UNCHECKED; }
     virtual void setCheckState(WPARAM) {}
     virtual bool isRadioButton() const { return false; }
-
-    // The colour the control drew its text in last, if it has drawn.
-    std::optional<COLORREF> lastTextColour;
 
    protected:
     void setWidget(QWidget* widget) { widget_ = widget; }

@@ -3,28 +3,22 @@
 #include <QUrl>
 #include <memory>
 
+#include "platform/dialogs/detail/observer.h"
 #include "platform/dialogs/dialog_calls.h"
 #include "platform/dialogs/dialog_template.h"
-#include "platform/dialogs/testing.h"
 
 namespace {
 
-struct HelpState {
-    std::unique_ptr<QTextBrowser> window;
-    int calls = 0;
-    UINT lastCommand = 0;
-};
-
-HelpState& help() {
-    static HelpState state;
-    return state;
+std::unique_ptr<QTextBrowser>& helpWindow() {
+    static std::unique_ptr<QTextBrowser> window;
+    return window;
 }
 
 // The help file's page, from the program's resources; false when it has none.
 bool OpenHelpIndex(const char* file) {
     const HelpResource* page = FindHelpResource(file);
     if (page == nullptr) return false;
-    auto& window = help().window;
+    auto& window = helpWindow();
     if (!window) {
         window = std::make_unique<QTextBrowser>();
         window->setOpenExternalLinks(false);
@@ -42,30 +36,14 @@ bool OpenHelpIndex(const char* file) {
 }  // namespace
 
 BOOL WinHelp(HWND, const char* file, UINT command, DWORD) {
-    HelpState& state = help();
-    ++state.calls;
-    state.lastCommand = command;
+    if (auto* observer = platform::DialogObserverInUse()) observer->HelpCalled(command);
     switch (command) {
         case HELP_INDEX:
             return OpenHelpIndex(file) ? TRUE : FALSE;
         case HELP_QUIT:
-            state.window.reset();
+            helpWindow().reset();
             return TRUE;
         default:
             return FALSE;
     }
 }
-
-namespace platform::testing {
-
-int HelpCallCount() {
-    return help().calls;
-}
-UINT LastHelpCommand() {
-    return help().lastCommand;
-}
-bool HelpWindowOpen() {
-    return help().window != nullptr && help().window->isVisible();
-}
-
-}  // namespace platform::testing

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "platform/dialogs/dialog_calls.h"
-#include "platform/dialogs/testing.h"
+#include "platform/dialogs/seams.h"
 #include "platform/windows/text_display.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include "platform/dialogs/detail/observer.h"
 #include "platform/dialogs/dialog_calls.h"
 #include "platform/dialogs/dialog_window.h"
-#include "platform/dialogs/testing.h"
 #include "platform/windows/device_context.h"
 #include "platform/windows/icons.h"
 
@@ -27,29 +27,11 @@ BOOL EndPaint(HWND, const PAINTSTRUCT* paint) {
     return TRUE;
 }
 
-namespace {
-
-struct IconPosition {
-    bool drawn = false;
-    int x = 0;
-    int y = 0;
-};
-
-IconPosition lastIcon;
-
-}  // namespace
-
 BOOL DrawIcon(HDC dc, int x, int y, HICON icon) {
     platform::DeviceContext* context = platform::FindDeviceContext(dc);
     const QPixmap* image = platform::FindIconImage(icon);
     if (context == nullptr || image == nullptr) return FALSE;
     if (context->painter != nullptr) context->painter->drawPixmap(x, y, *image);
-    lastIcon = {true, x, y};
+    if (auto* observer = platform::DialogObserverInUse()) observer->IconDrawn(x, y);
     return TRUE;
-}
-
-bool platform::testing::LastIconDrawn(int* x, int* y) {
-    *x = lastIcon.x;
-    *y = lastIcon.y;
-    return lastIcon.drawn;
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/dialogs/control_look.h"
+#include "platform/dialogs/detail/observer.h"
 #include "platform/dialogs/detail/static_text_interface.h"
 #include "platform/dialogs/dialog_units.h"
 #include "platform/dialogs/group_box.h"
@@ -125,9 +126,7 @@ class StaticText : public QLabel, public AccessibleControl {
         const DeviceContext* context = FindDeviceContext(dc);
         const COLORREF colour = context != nullptr ? context->textColour : RGB(0, 0, 0);
         CloseDeviceContext(dc);
-        if (ControlWindow* control = FindControlWindow(control_)) {
-            control->lastTextColour = colour;
-        }
+        if (auto* observer = DialogObserverInUse()) observer->TextColourChosen(control_, colour);
         return colour;
     }
 

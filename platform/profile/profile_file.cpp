@@ -13,7 +13,7 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/profile/testing.h"
+#include "platform/profile/seams.h"
 
 namespace platform::profile {
 namespace {

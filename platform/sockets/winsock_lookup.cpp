@@ -3,11 +3,11 @@
 #include <cstring>
 #include <string>
 
+#include "platform/sockets/detail/observer.h"
 #include "platform/sockets/net_posix.h"
 #include "platform/sockets/resolver.h"
 #include "platform/sockets/socket_calls.h"
 #include "platform/sockets/socket_errors.h"
-#include "platform/sockets/testing.h"
 #include "platform/sockets/winsock.h"
 #include "platform/windows/blocking_wait.h"
 
@@ -27,17 +27,8 @@ struct HostEntry {
 };
 
 HostEntry hostEntry;
-int lookupCount = 0;
 
 }  // namespace
-
-namespace platform::testing {
-
-int LookupCount() {
-    return lookupCount;
-}
-
-}  // namespace platform::testing
 
 u_long inet_addr(const char* text) {
     std::uint32_t address = 0;
@@ -50,7 +41,7 @@ hostent* gethostbyname(const char* name) {
     if (name == nullptr) return Fail(WSAEFAULT), nullptr;
     if (platform::blocking::InProgress()) return Fail(WSAEINPROGRESS), nullptr;
 
-    ++lookupCount;
+    if (auto* observer = platform::sockets::ObserverInUse()) observer->LookupStarted();
     platform::blocking::BlockingWait wait(0);
     auto lookup = platform::resolver::StartLookup(name, [&wait] { wait.finish(); });
     const bool answered = wait.run();

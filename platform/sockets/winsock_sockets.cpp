@@ -1,12 +1,12 @@
 // Making, using and closing the library's TCP sockets, and asking for their events.
 #include <cerrno>
 
+#include "platform/sockets/detail/observer.h"
 #include "platform/sockets/net_posix.h"
 #include "platform/sockets/socket_calls.h"
 #include "platform/sockets/socket_errors.h"
 #include "platform/sockets/socket_notify.h"
 #include "platform/sockets/socket_wait.h"
-#include "platform/sockets/testing.h"
 #include "platform/sockets/winsock.h"
 #include "platform/windows/window_registry.h"
 
@@ -20,17 +20,7 @@ constexpr long KNOWN_EVENTS = FD_READ | FD_WRITE | FD_OOB | FD_ACCEPT | FD_CONNE
 constexpr int SHUTDOWN_BOTH = 2;
 constexpr int OUT_OF_BAND = 1;  // the receive flag
 
-long long receivedBytes = 0;
-
 }  // namespace
-
-namespace platform::testing {
-
-long long ReceivedByteCount() {
-    return receivedBytes;
-}
-
-}  // namespace platform::testing
 
 SOCKET socket(int family, int type, int protocol) {
     if (!platform::sockets::Started()) return Fail(WSANOTINITIALISED), INVALID_SOCKET;
@@ -113,7 +103,7 @@ int recv(SOCKET s, char* buffer, int length, int flags) {
     if (received == 0 && length > 0) socket->endOfDataSeen = true;
     platform::sockets::ReceiveMade(*socket);
     if (received >= 0) {
-        receivedBytes += received;
+        if (auto* observer = platform::sockets::ObserverInUse()) observer->Received(received);
         return static_cast<int>(received);
     }
     return Fail(platform::WinsockErrorOf(static_cast<int>(-received)));

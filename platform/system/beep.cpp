@@ -1,25 +1,22 @@
-// The bell: rung on the display, and counted so that a test can hear it.
+// The bell: rung on the display, and told to whoever a test set to hear it.
 #include "platform/system/beep.h"
 
 #include <QApplication>
 
-#include "platform/system/testing.h"
+#include "platform/system/seams.h"
 
 namespace {
 
-int& beepsRung() {
-    static int count = 0;
-    return count;
-}
+constinit platform::testing::BellObserver* listener = nullptr;
 
 }  // namespace
 
 BOOL MessageBeep(UINT) {
-    ++beepsRung();
+    if (listener != nullptr) listener->Rung();
     QApplication::beep();
     return TRUE;
 }
 
-int platform::testing::BeepCount() {
-    return beepsRung();
+void platform::testing::SetBellObserver(BellObserver* observer) {
+    listener = observer;
 }

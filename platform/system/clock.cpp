@@ -12,7 +12,7 @@
 #include <utility>
 
 #include "platform/system/detail/time_service_call.h"
-#include "platform/system/testing.h"
+#include "platform/system/seams.h"
 #include "platform/windows/messages.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <QObject>
 #include <utility>
 
-#include "platform/system/testing.h"
+#include "platform/system/seams.h"
 
 namespace platform::timeservice {
 namespace {

@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "platform/dialogs/dialog_calls.h"
-#include "platform/dialogs/testing.h"
-#include "platform/system/testing.h"
+#include "platform/dialogs/testing/hooks.h"
+#include "platform/system/seams.h"
 #include "torvin_fixture.h"
 
 namespace apptest {

@@ -1,9 +1,9 @@
 // The main dialog's initialisation and commands.
 #include "app/version.h"
 #include "platform/dialogs/dialog_calls.h"
-#include "platform/dialogs/testing.h"
-#include "platform/system/testing.h"
-#include "platform/windows/testing.h"
+#include "platform/dialogs/testing/hooks.h"
+#include "platform/system/testing/hooks.h"
+#include "platform/windows/testing/hooks.h"
 #include "platform/windows/window_system.h"
 #include "torvin_fixture.h"
 

@@ -4,7 +4,7 @@
 
 #include "platform/dialogs/dialog_calls.h"
 #include "platform/system/clock.h"
-#include "platform/system/testing.h"
+#include "platform/system/testing/hooks.h"
 #include "probes/services.h"
 #include "torvin_fixture.h"
 

@@ -12,10 +12,10 @@
 #include "entry/ending_requests.h"
 #include "hanging_resolver.h"
 #include "platform/dialogs/dialog_calls.h"
-#include "platform/dialogs/testing.h"
-#include "platform/system/testing.h"
+#include "platform/dialogs/testing/hooks.h"
+#include "platform/system/testing/hooks.h"
 #include "platform/windows/blocking_wait.h"
-#include "platform/windows/testing.h"
+#include "platform/windows/testing/hooks.h"
 #include "platform/windows/window_system.h"
 #include "torvin_fixture.h"
 

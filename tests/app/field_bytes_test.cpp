@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/windows/testing.h"
+#include "platform/windows/testing/hooks.h"
 #include "torvin_fixture.h"
 
 namespace apptest {

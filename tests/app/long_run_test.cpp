@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "platform/dialogs/dialog_calls.h"
-#include "platform/system/testing.h"
+#include "platform/system/seams.h"
 #include "support/descriptors.h"
 #include "torvin_fixture.h"
 

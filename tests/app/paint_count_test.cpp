@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/dialogs/dialog_calls.h"
-#include "platform/windows/testing.h"
+#include "platform/windows/testing/hooks.h"
 #include "platform/windows/window_registry.h"
 #include "torvin_fixture.h"
 

@@ -3,8 +3,8 @@
 #include <QDir>
 #include <cstdlib>
 
-#include "platform/dialogs/testing.h"
-#include "platform/windows/testing.h"
+#include "platform/dialogs/testing/hooks.h"
+#include "platform/windows/testing/hooks.h"
 #include "torvin_fixture.h"
 
 namespace apptest {

@@ -1,8 +1,8 @@
 // The settings file: what opening the dialog loads, what Go and Exit write back.
 #include <set>
 
-#include "platform/dialogs/testing.h"
-#include "platform/windows/testing.h"
+#include "platform/dialogs/testing/hooks.h"
+#include "platform/windows/testing/hooks.h"
 #include "platform/windows/window_system.h"
 #include "torvin_fixture.h"
 

@@ -3,8 +3,9 @@
 #include <QTimer>
 
 #include "platform/dialogs/dialog_calls.h"
-#include "platform/dialogs/testing.h"
-#include "platform/sockets/testing.h"
+#include "platform/dialogs/dialog_template.h"
+#include "platform/dialogs/seams.h"
+#include "platform/sockets/seams.h"
 #include "platform/system/entry.h"
 #include "platform/windows/window_system.h"
 #include "torvin_fixture.h"
@@ -67,12 +68,15 @@ INSTANTIATE_TEST_SUITE_P(
                       StartCase{"NetworkNotReady", 10091, {"WSAStartup Error = 10091"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A dialog that cannot be built still ends in an orderly shutdown with exit code 0.
+// A dialog that cannot be built still ends in an orderly shutdown with exit code 0: the
+// resources it is given hold everything but its template.
 TEST_F(TorvinTest, EntryAnswersZeroWhenTheDialogCannotBeBuilt) {
-    platform::testing::FailDialogCreation(true);
+    ProgramResources withoutTemplates = programResources;
+    withoutTemplates.dialogCount = 0;
+    UseProgramResources(withoutTemplates);
     char commandLine[] = "";
     EXPECT_EQ(WinMain(1, 0, commandLine, SW_SHOWNORMAL), 0);
-    platform::testing::FailDialogCreation(false);
+    UseProgramResources(programResources);
     EXPECT_EQ(mainDialog, 0);
     EXPECT_FALSE(SettingsFileExists());
 }

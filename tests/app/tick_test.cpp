@@ -1,6 +1,6 @@
 // The one-second tick: when probes go out, the time on line and the online charge.
 #include "platform/dialogs/dialog_calls.h"
-#include "platform/system/testing.h"
+#include "platform/system/testing/hooks.h"
 #include "torvin_fixture.h"
 
 namespace apptest {

@@ -8,10 +8,10 @@
 #include <cctype>
 
 #include "platform/dialogs/dialog_calls.h"
-#include "platform/dialogs/testing.h"
-#include "platform/profile/testing.h"
-#include "platform/system/testing.h"
-#include "platform/windows/testing.h"
+#include "platform/dialogs/testing/hooks.h"
+#include "platform/profile/seams.h"
+#include "platform/system/seams.h"
+#include "platform/windows/testing/hooks.h"
 #include "platform/windows/window_system.h"
 
 namespace apptest {

@@ -13,7 +13,7 @@
 #include "app/main_dialog.h"
 #include "app/probe_cycle.h"
 #include "app/wendle.h"
-#include "platform/windows/testing.h"
+#include "platform/windows/testing/hooks.h"
 #include "platform/windows/window_system.h"
 #include "probes/dialog_state.h"
 #include "probes/probe_connection.h"

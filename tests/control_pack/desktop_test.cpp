@@ -8,9 +8,9 @@
 
 #include "platform/control_pack/control_pack.h"
 #include "platform/dialogs/dialog_calls.h"
-#include "platform/dialogs/testing.h"
+#include "platform/dialogs/testing/hooks.h"
 #include "platform/system/beep.h"
-#include "platform/system/testing.h"
+#include "platform/system/testing/hooks.h"
 #include "platform/windows/device_context.h"
 #include "platform/windows/window_system.h"
 

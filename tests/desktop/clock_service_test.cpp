@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/system/clock.h"
-#include "platform/system/testing.h"
-#include "platform/windows/testing.h"
+#include "platform/system/seams.h"
+#include "platform/windows/testing/hooks.h"
 #include "private_bus.h"
 #include "probes/services.h"
 #include "support/probe_dialog.h"

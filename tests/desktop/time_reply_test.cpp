@@ -10,8 +10,8 @@
 
 #include "app/probe_cycle.h"
 #include "platform/sockets/winsock.h"
-#include "platform/system/testing.h"
-#include "platform/windows/testing.h"
+#include "platform/system/seams.h"
+#include "platform/windows/testing/hooks.h"
 #include "private_bus.h"
 #include "probes/dialog_state.h"
 #include "probes/probe_connection.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/dialogs/dialog_calls.h"
-#include "platform/dialogs/testing.h"
-#include "platform/windows/testing.h"
+#include "platform/dialogs/testing/hooks.h"
+#include "platform/windows/testing/hooks.h"
 #include "platform/windows/window_registry.h"
 #include "platform/windows/window_system.h"
 

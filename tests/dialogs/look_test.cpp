@@ -16,8 +16,8 @@
 #include "platform/dialogs/dialog_calls.h"
 #include "platform/dialogs/dialog_units.h"
 #include "platform/dialogs/dialog_window.h"
-#include "platform/dialogs/testing.h"
-#include "platform/windows/testing.h"
+#include "platform/dialogs/testing/hooks.h"
+#include "platform/windows/testing/hooks.h"
 #include "platform/windows/window_system.h"
 #include "support/scaled_run.h"
 

@@ -25,10 +25,10 @@
 
 #include "app/main_dialog.h"
 #include "platform/dialogs/dialog_calls.h"
-#include "platform/dialogs/testing.h"
+#include "platform/dialogs/testing/hooks.h"
 #include "platform/profile/profile.h"
 #include "platform/sockets/winsock.h"
-#include "platform/windows/testing.h"
+#include "platform/windows/testing/hooks.h"
 #include "platform/windows/window_system.h"
 #include "resources/control_ids.h"
 #include "support/files.h"

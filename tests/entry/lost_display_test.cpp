@@ -12,9 +12,9 @@
 
 #include "entry/ending_requests.h"
 #include "platform/dialogs/dialog_calls.h"
-#include "platform/dialogs/testing.h"
+#include "platform/dialogs/testing/hooks.h"
 #include "platform/windows/messages.h"
-#include "platform/windows/testing.h"
+#include "platform/windows/testing/hooks.h"
 #include "platform/windows/window_system.h"
 
 namespace {

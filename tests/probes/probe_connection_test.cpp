@@ -4,9 +4,9 @@
 #include <thread>
 
 #include "platform/dialogs/dialog_calls.h"
-#include "platform/dialogs/testing.h"
-#include "platform/sockets/testing.h"
-#include "platform/windows/testing.h"
+#include "platform/dialogs/testing/hooks.h"
+#include "platform/sockets/testing/hooks.h"
+#include "platform/windows/testing/hooks.h"
 #include "platform/windows/window_system.h"
 #include "probe_fixture.h"
 #include "support/descriptors.h"

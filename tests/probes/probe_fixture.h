@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/sockets/winsock.h"
-#include "platform/system/testing.h"
+#include "platform/system/seams.h"
 #include "platform/windows/window_system.h"
 #include "probes/dialog_state.h"
 #include "probes/probe_connection.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/system/testing.h"
+#include "platform/system/seams.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include <string>
 
 #include "platform/dialogs/dialog_template.h"
-#include "platform/dialogs/testing.h"
+#include "platform/dialogs/testing/hooks.h"
 #include "platform/profile/profile.h"
-#include "platform/profile/testing.h"
-#include "platform/windows/testing.h"
+#include "platform/profile/seams.h"
+#include "platform/windows/testing/hooks.h"
 #include "platform/windows/window_system.h"
 #include "support/files.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "platform/profile/profile.h"
-#include "platform/profile/testing.h"
+#include "platform/profile/seams.h"
 #include "support/files.h"
 
 namespace {

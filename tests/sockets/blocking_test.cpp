@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/sockets/testing.h"
-#include "platform/windows/testing.h"
+#include "platform/sockets/testing/hooks.h"
+#include "platform/windows/testing/hooks.h"
 #include "platform/windows/window_system.h"
 #include "socket_fixture.h"
 #include "support/loopback_server.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <type_traits>
 
-#include "platform/windows/testing.h"
+#include "platform/windows/testing/hooks.h"
 #include "socket_fixture.h"
 
 namespace {

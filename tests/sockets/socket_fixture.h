@@ -9,7 +9,7 @@
 
 #include "loopback_peers.h"
 #include "platform/sockets/winsock.h"
-#include "platform/windows/testing.h"
+#include "platform/windows/testing/hooks.h"
 #include "platform/windows/window_registry.h"
 #include "platform/windows/window_system.h"
 

@@ -7,8 +7,8 @@
 
 #include "platform/dialogs/dialog_calls.h"
 #include "platform/dialogs/dialog_template.h"
-#include "platform/dialogs/testing.h"
-#include "platform/windows/testing.h"
+#include "platform/dialogs/testing/hooks.h"
+#include "platform/windows/testing/hooks.h"
 #include "platform/windows/window_system.h"
 #include "probes/dialog_state.h"
 #include "probes/probe_connection.h"

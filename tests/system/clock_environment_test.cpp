@@ -7,7 +7,7 @@
 
 #include "platform/system/clock.h"
 #include "platform/system/environment.h"
-#include "platform/system/testing.h"
+#include "platform/system/seams.h"
 #include "support/namespaces.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <QThread>
 #include <vector>
 
-#include "platform/windows/testing.h"
+#include "platform/windows/testing/hooks.h"
 #include "platform/windows/window_registry.h"
 #include "platform/windows/window_system.h"
 

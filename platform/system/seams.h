@@ -1,14 +1,11 @@
-// Seams for tests: what a test drives or watches in place of a person, a server or the
-// machine. Nothing here is used by the program itself.
+// Seams for tests: what a test puts in place of the machine's clock and its time service, and
+// what it hears the bell by. The library keeps nothing for a test itself.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 
 namespace platform::testing {
-
-// How many bells have rung.
-int BeepCount();
 
 // The clock seam: the recorder is given each instant that SetComputerClock would set and
 // answers what SetComputerClock answers (0, or an error number).
@@ -18,5 +15,15 @@ void SetClockRecorder(std::function<int(std::int64_t)> recorder);
 void SetDirectClock(std::function<int(std::int64_t)> clock);
 // How long the time service may take to answer, in milliseconds; 0 restores the usual 25 s.
 void SetTimeServiceTimeout(int milliseconds);
+
+// Told when the bell rings (null: nobody, as in the program).
+class BellObserver {
+   public:
+    virtual void Rung() = 0;
+
+   protected:
+    ~BellObserver() = default;
+};
+void SetBellObserver(BellObserver* observer);
 
 }  // namespace platform::testing

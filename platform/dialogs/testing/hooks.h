@@ -1,11 +1,11 @@
-// Seams for tests: what a test drives or watches in place of a person, a server or the
-// machine. Nothing here is used by the program itself.
+// What tests drive and watch the dialog manager with: modeless dialogs, pictures of windows,
+// and what was drawn and asked for. A test-only library; the program links none of it.
 #pragma once
 
-#include <functional>
 #include <string>
 
 #include "platform/dialogs/dialog_template.h"
+#include "platform/dialogs/seams.h"
 #include "platform/windows/win_types.h"
 
 namespace platform::testing {
@@ -15,24 +15,20 @@ namespace platform::testing {
 HWND CreateDialogFromTemplate(const DialogTemplate& dialogTemplate, DLGPROC procedure);
 HWND CreateDialogFromResource(const char* templateName, DLGPROC procedure);
 void DestroyDialog(HWND dialog);
-// Makes the modal dialog call fail as if its template could not be built (false restores).
-void FailDialogCreation(bool fail);
-// Where DrawIcon last drew an icon, in the painted window's pixels; false if it never did.
-bool LastIconDrawn(int* x, int* y);
 // Whether EndDialog has been called for a dialog, and with what result.
 bool DialogEnded(HWND dialog, int* result = nullptr);
-
-// The text colour with which a control drew its text last, and whether it drew at all.
-COLORREF LastTextColour(HWND control);
 // Renders a window (dialog with its controls) to a PNG file; answers true on success.
 bool SaveWindowImage(HWND window, const std::string& pngPath);
 
+// What the dialog manager was seen to do since the program began.
+// Where DrawIcon last drew an icon, in the painted window's pixels; false if it never did.
+bool LastIconDrawn(int* x, int* y);
+// The text colour with which a control drew its text last (0xFFFFFFFF if it never did).
+COLORREF LastTextColour(HWND control);
 // Counts of help calls made; the last help command.
 int HelpCallCount();
 UINT LastHelpCommand();
+// Whether the help window is on the screen.
 bool HelpWindowOpen();
-
-// Message boxes are answered by this handler instead of a person (text, caption) -> answer.
-void SetMessageBoxHandler(std::function<int(const std::string&, const std::string&)> handler);
 
 }  // namespace platform::testing

@@ -1,5 +1,4 @@
-// Seams for tests: what a test drives or watches in place of a person, a server or the
-// machine. Nothing here is used by the program itself.
+// Seams for tests: the folder a test puts in place of the user's settings folder.
 #pragma once
 
 #include <string>

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "platform/dialogs/dialog_window.h"
-#include "platform/dialogs/testing.h"
+#include "platform/dialogs/testing/hooks.h"
 
 namespace platform::testing {
 namespace {
@@ -37,12 +37,6 @@ void DestroyDialog(HWND dialog) {
 bool DialogEnded(HWND dialog, int* result) {
     const DialogWindow* window = FindDialogWindow(dialog);
     return window != nullptr && window->ended(result);
-}
-
-COLORREF LastTextColour(HWND control) {
-    constexpr COLORREF neverDrawn = 0xFFFFFFFF;
-    const ControlWindow* window = FindControlWindow(control);
-    return window != nullptr && window->lastTextColour ? *window->lastTextColour : neverDrawn;
 }
 
 bool SaveWindowImage(HWND window, const std::string& pngPath) {

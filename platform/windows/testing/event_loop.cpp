@@ -5,7 +5,7 @@
 #include <QEventLoop>
 #include <QThread>
 
-#include "platform/windows/testing.h"
+#include "platform/windows/testing/hooks.h"
 
 namespace platform::testing {
 namespace {

@@ -1,11 +1,11 @@
-// Seams for tests: what a test drives or watches in place of a person, a server or the
-// machine. Nothing here is used by the program itself.
+// What tests watch the socket library by: how much it has looked up and received. A
+// test-only library; the program links none of it.
 #pragma once
+
+#include "platform/sockets/seams.h"
 
 namespace platform::testing {
 
-// Makes the next WSAStartup calls answer this code (0 restores the normal start).
-void FailWSAStartup(int code);
 // How many name lookups gethostbyname has started since the program began.
 int LookupCount();
 // How many bytes the receives of all sockets have answered since the program began.

@@ -1,5 +1,5 @@
-// Seams for tests: what a test drives or watches in place of a person, a server or the
-// machine. Nothing here is used by the program itself.
+// What tests drive the window system with: its event loop, run the way a person's clicks and
+// the network's events would run it. A test-only library; the program links none of it.
 #pragma once
 
 #include <functional>

@@ -1,0 +1,25 @@
+// Seams for tests: the machine's network library failing to start, and what a test watches
+// the socket library by. The socket library keeps nothing for a test itself.
+#pragma once
+
+namespace platform::testing {
+
+// Makes the next WSAStartup calls answer this code (0 restores the normal start).
+void FailWSAStartup(int code);
+
+// Told of the socket library's work as it happens.
+class SocketObserver {
+   public:
+    // gethostbyname starts a name lookup.
+    virtual void LookupStarted() = 0;
+    // A receive answered this many bytes.
+    virtual void Received(long bytes) = 0;
+
+   protected:
+    ~SocketObserver() = default;
+};
+
+// Installs the observer the socket library tells (null: none, as in the program).
+void SetSocketObserver(SocketObserver* observer);
+
+}  // namespace platform::testing
