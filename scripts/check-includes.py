@@ -11,6 +11,8 @@ written and the file it opened. From that graph the check refuses:
   - a Qt or POSIX header reached from app/, probes/ or resources/, directly or through the
     headers they include;
   - a header of tests/, bench/ or fuzz/ included by a library;
+  - a header of a library's testing/ folder (its test hooks) included from outside the testing/
+    folders;
   - a folder of platform/ that is no library of the table;
   - a cycle between folders.
 A header the build generates (--generated DIR: DIR/app/version.h) counts as the file at the same
@@ -19,7 +21,9 @@ path in the source tree (app/version.h).
 With --links FILE, the link graph that CMake writes at generate time ("target: a;b;c", one line
 a target), the check also refuses a target that links a library of the table not below it, a
 target outside the table that links one of its libraries, and a link from probes/ or app/ to
-anything but our own libraries.
+anything but our own libraries. A library's testing/ folder is a target of its own,
+<library target>_testing, which may link its library, what its library may link, and the
+testing targets of those; no other target of the tree may link it.
 
 tests/, bench/ and fuzz/ stand above everything and are not checked, except that no test
 includes a detail/ header of a library other than its own (tests/<library>/ tests <library>).
@@ -80,6 +84,10 @@ PROGRAM = ("app", "probes")
 # Folders above everything, not checked; a library may include none of their files.
 EXEMPT_FOLDERS = ("tests", "bench", "fuzz")
 INTERNAL = "detail"
+# A library's test hooks: a folder of its own, built into the library's target + "_testing",
+# which only tests, benchmarks, fuzz targets and other testing/ folders use.
+TESTING = "testing"
+TESTING_SUFFIX = "_" + TESTING
 
 # Files judged as another library than their folder's while they move there, and links such
 # files still need: none. The self-test keeps the mechanism honest (an entry whose file is gone,
@@ -116,13 +124,29 @@ class Layout:
         return parts[0] if len(parts) > 1 else None
 
 
-def internal_to(relative):
-    """The library folder whose detail/ holds the file, or None for an API header."""
+def _held_in(relative, subfolder):
+    """The library folder whose subfolder of that name holds the file, or None."""
     parts = relative.split("/")
     depth = 2 if parts[0] == "platform" else 1
-    if len(parts) > depth + 1 and parts[depth] == INTERNAL:
+    if len(parts) > depth + 1 and parts[depth] == subfolder:
         return "/".join(parts[:depth])
     return None
+
+
+def internal_to(relative):
+    """The library folder whose detail/ holds the file, or None for an API header."""
+    return _held_in(relative, INTERNAL)
+
+
+def testing_of(relative):
+    """The library folder whose testing/ holds the file, or None for a file of the program."""
+    return _held_in(relative, TESTING)
+
+
+def tested_by(target):
+    """The library target whose test hooks the target is, or None."""
+    base = target[: -len(TESTING_SUFFIX)] if target.endswith(TESTING_SUFFIX) else None
+    return base if base in FOLDER_OF_TARGET else None
 
 
 def sources(top):
@@ -215,8 +239,26 @@ def check_links(graph, layout):
     problems = []
     ours = set(FOLDER_OF_TARGET)
     for target, links in sorted(graph.items()):
+        tested = tested_by(target)
+        if tested is not None:
+            folder = FOLDER_OF_TARGET[tested]
+            below = {tested} | {TARGET_OF[f] for f in USES[folder]}
+            for link in links:
+                base = tested_by(link) or link
+                if (link in ours or tested_by(link)) and base not in below:
+                    problems.append(
+                        f"{target} links {link}: the test hooks of {tested} link only it, what "
+                        "it may link, and the test hooks of those"
+                    )
+            continue
         folder = FOLDER_OF_TARGET.get(target)
         for link in links:
+            if tested_by(link) is not None:
+                problems.append(
+                    f"{target} links {link}, test hooks that only tests, benchmarks and fuzz "
+                    "targets link"
+                )
+                continue
             if folder is None:
                 if link in ours:
                     problems.append(
@@ -317,6 +359,13 @@ def check(top, compiler, include_dirs, jobs, generated=(), links=None, layout=No
             where = f'{includer}: #include "{spelling}"'
             if target_folder in EXEMPT_FOLDERS or target_folder is None:
                 problems.append(f"{where} reaches {named}, which a library may not include")
+                continue
+            hooks_of = testing_of(named)
+            if hooks_of is not None and testing_of(includer) is None:
+                problems.append(
+                    f"{where}: {named} is a test hook of {hooks_of}/; only tests, benchmarks, "
+                    "fuzz targets and the testing/ folders include it"
+                )
                 continue
             owner = internal_to(named)
             if owner is not None and owner != source_folder:
@@ -423,6 +472,8 @@ def self_test(compiler):
         "wendle_app": ["wendle_probes", "wendle_profile"],
         "wendle16": ["wendle_app", "Qt6::Widgets"],
         "wendle_make_icons": ["Qt6::Gui"],
+        "wendle_windows_testing": ["wendle_windows", "Qt6::Core"],
+        "wendle_dialogs_testing": ["wendle_dialogs", "wendle_windows_testing", "Qt6::Widgets"],
     }
 
     def links_with(target, added):
@@ -590,6 +641,29 @@ def self_test(compiler):
             {}, {}, links_with("wendle_app", "Qt6::Widgets"), none_moving,
             ["wendle_app links Qt6::Widgets: app/ links only our own libraries"],
         ),
+        "the program includes a test hook": (
+            {
+                "platform/dialogs/testing/hooks.h": "#pragma once\n",
+                "platform/dialogs/testing/watch.cpp":
+                '#include "platform/dialogs/testing/hooks.h"\n',
+                "platform/dialogs/paint.cpp": '#include "platform/dialogs/testing/hooks.h"\n',
+                "app/a.cpp": '#include "platform/dialogs/testing/hooks.h"\n',
+            },
+            {}, None, none_moving,
+            ['platform/dialogs/paint.cpp: #include "platform/dialogs/testing/hooks.h": '
+             "platform/dialogs/testing/hooks.h is a test hook of platform/dialogs/",
+             'app/a.cpp: #include "platform/dialogs/testing/hooks.h": '
+             "platform/dialogs/testing/hooks.h is a test hook of platform/dialogs/"],
+        ),
+        "the program links test hooks": (
+            {}, {}, links_with("wendle16", "wendle_dialogs_testing"), none_moving,
+            ["wendle16 links wendle_dialogs_testing, test hooks that only tests"],
+        ),
+        "test hooks link a library above theirs": (
+            {}, {}, links_with("wendle_windows_testing", "wendle_dialogs_testing"), none_moving,
+            ["wendle_windows_testing links wendle_dialogs_testing: the test hooks of "
+             "wendle_windows link only it"],
+        ),
         "a target outside the table links one of ours": (
             {}, {}, links_with("wendle_make_icons", "wendle_windows"), none_moving,
             ["wendle_make_icons links wendle_windows, but wendle_make_icons is no library of"],
@@ -613,7 +687,13 @@ def self_test(compiler):
                 "entry/main.cpp": '#include "app/a.h"\n#include "resources/control_ids.h"\n'
                 "#include <unistd.h>\n",
                 "app/a.h": "#pragma once\n",
-                "tests/windows/handles_test.cpp": '#include "platform/windows/detail/handles.h"\n',
+                "tests/windows/handles_test.cpp": '#include "platform/windows/detail/handles.h"\n'
+                '#include "platform/windows/testing/loop.h"\n',
+                "platform/windows/testing/loop.h": "#pragma once\n",
+                "platform/windows/testing/loop.cpp": '#include "platform/windows/testing/loop.h"\n'
+                '#include "platform/windows/detail/handles.h"\n',
+                "platform/dialogs/testing/watch.cpp": '#include "platform/windows/testing/loop.h"\n'
+                '#include "platform/dialogs/dialog_template.h"\n',
                 "bench/b.cpp": '#include "platform/windows/detail/handles.h"\n',
             },
             {"app/version.h": "#pragma once\n"}, layered_links, none_moving,
