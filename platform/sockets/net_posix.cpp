@@ -1,6 +1,6 @@
 // TCP over IPv4 on file descriptors: the POSIX calls behind the socket library. No signal is
 // ever raised by a send to a closed peer, and no descriptor outlives a failed step.
-#include "platform/sockets/net_posix.h"
+#include "platform/sockets/detail/net_posix.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

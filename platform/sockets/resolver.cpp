@@ -1,6 +1,6 @@
 // Host name lookups on a thread of their own; the answer travels back to the GUI thread as a
 // queued call, so the waiting side needs no locks beyond the answer's own.
-#include "platform/sockets/resolver.h"
+#include "platform/sockets/detail/resolver.h"
 
 #include <netdb.h>
 #include <netinet/in.h>

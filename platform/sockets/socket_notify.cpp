@@ -1,10 +1,10 @@
 // Socket events as posted messages: each socket's readiness is watched one event at a time,
 // and watched again when the rules allow it.
-#include "platform/sockets/socket_notify.h"
+#include "platform/sockets/detail/socket_notify.h"
 
-#include "platform/sockets/net_posix.h"
-#include "platform/sockets/socket_errors.h"
-#include "platform/sockets/socket_watch.h"
+#include "platform/sockets/detail/net_posix.h"
+#include "platform/sockets/detail/socket_watch.h"
+#include "platform/sockets/detail/winsock_errors.h"
 #include "platform/sockets/winsock.h"
 #include "platform/windows/messages.h"
 

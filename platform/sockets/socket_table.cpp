@@ -1,7 +1,7 @@
 // The table of sockets by handle.
-#include "platform/sockets/socket_table.h"
+#include "platform/sockets/detail/socket_table.h"
 
-#include "platform/sockets/socket_watch.h"
+#include "platform/sockets/detail/socket_watch.h"
 #include "platform/windows/handle_table.h"
 
 namespace platform::sockets {

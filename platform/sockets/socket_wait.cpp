@@ -1,5 +1,5 @@
 // The socket library's waits: the blocking hook's wait, ended by a watch of the descriptor.
-#include "platform/sockets/socket_wait.h"
+#include "platform/sockets/detail/socket_wait.h"
 
 namespace platform::sockets {
 

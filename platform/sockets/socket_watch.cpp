@@ -1,7 +1,7 @@
 // One epoll set for all the library's descriptors, each registered one-shot: the kernel
 // disarms a descriptor when it reports it, so a fired watch needs no call to end it. The set's
 // own descriptor is watched by one socket notifier for the whole life of the event loop.
-#include "platform/sockets/socket_watch.h"
+#include "platform/sockets/detail/socket_watch.h"
 
 #include <sys/epoll.h>
 #include <unistd.h>

@@ -4,9 +4,9 @@
 
 #include <cstring>
 
+#include "platform/sockets/detail/socket_watch.h"
+#include "platform/sockets/detail/winsock_calls.h"
 #include "platform/sockets/seams.h"
-#include "platform/sockets/socket_calls.h"
-#include "platform/sockets/socket_watch.h"
 #include "platform/windows/blocking_wait.h"
 
 namespace {

@@ -3,10 +3,10 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/sockets/net_posix.h"
-#include "platform/sockets/socket_calls.h"
-#include "platform/sockets/socket_errors.h"
-#include "platform/sockets/socket_wait.h"
+#include "platform/sockets/detail/net_posix.h"
+#include "platform/sockets/detail/socket_wait.h"
+#include "platform/sockets/detail/winsock_calls.h"
+#include "platform/sockets/detail/winsock_errors.h"
 #include "platform/sockets/winsock.h"
 
 using platform::sockets::Fail;

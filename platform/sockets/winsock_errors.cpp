@@ -1,7 +1,8 @@
 // The one table from the system's error numbers to the socket library's codes.
+#include "platform/sockets/detail/winsock_errors.h"
+
 #include <cerrno>
 
-#include "platform/sockets/socket_errors.h"
 #include "platform/sockets/winsock.h"
 
 namespace platform {

@@ -3,11 +3,11 @@
 #include <cstring>
 #include <string>
 
+#include "platform/sockets/detail/net_posix.h"
 #include "platform/sockets/detail/observer.h"
-#include "platform/sockets/net_posix.h"
-#include "platform/sockets/resolver.h"
-#include "platform/sockets/socket_calls.h"
-#include "platform/sockets/socket_errors.h"
+#include "platform/sockets/detail/resolver.h"
+#include "platform/sockets/detail/winsock_calls.h"
+#include "platform/sockets/detail/winsock_errors.h"
 #include "platform/sockets/winsock.h"
 #include "platform/windows/blocking_wait.h"
 

@@ -1,12 +1,12 @@
 // Making, using and closing the library's TCP sockets, and asking for their events.
 #include <cerrno>
 
+#include "platform/sockets/detail/net_posix.h"
 #include "platform/sockets/detail/observer.h"
-#include "platform/sockets/net_posix.h"
-#include "platform/sockets/socket_calls.h"
-#include "platform/sockets/socket_errors.h"
-#include "platform/sockets/socket_notify.h"
-#include "platform/sockets/socket_wait.h"
+#include "platform/sockets/detail/socket_notify.h"
+#include "platform/sockets/detail/socket_wait.h"
+#include "platform/sockets/detail/winsock_calls.h"
+#include "platform/sockets/detail/winsock_errors.h"
 #include "platform/sockets/winsock.h"
 #include "platform/windows/window_registry.h"
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <type_traits>
 
+#include "platform/sockets/detail/winsock_errors.h"
 #include "platform/sockets/seams.h"
-#include "platform/sockets/socket_errors.h"
 #include "socket_fixture.h"
 
 namespace {

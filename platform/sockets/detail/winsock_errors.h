@@ -1,7 +1,7 @@
 // The socket library's error codes for the system's answers.
 #pragma once
 
-#include "platform/sockets/resolver.h"
+#include "platform/sockets/detail/resolver.h"
 
 namespace platform {
 

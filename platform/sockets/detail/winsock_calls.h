@@ -1,7 +1,7 @@
 // What every call of the socket library checks first, shared by its files.
 #pragma once
 
-#include "platform/sockets/socket_table.h"
+#include "platform/sockets/detail/socket_table.h"
 
 namespace platform::sockets {
 

@@ -4,7 +4,7 @@
 // after a receive.
 #pragma once
 
-#include "platform/sockets/socket_table.h"
+#include "platform/sockets/detail/socket_table.h"
 
 namespace platform::sockets {
 

@@ -1,7 +1,7 @@
 // A blocking call of the socket library waiting for its descriptor in the blocking hook.
 #pragma once
 
-#include "platform/sockets/socket_watch.h"
+#include "platform/sockets/detail/socket_watch.h"
 #include "platform/windows/blocking_wait.h"
 
 namespace platform::sockets {
