@@ -14,7 +14,7 @@
 #include "platform/windows/testing/hooks.h"
 #include "private_bus.h"
 #include "probes/services.h"
-#include "support/probe_dialog.h"
+#include "support/program/probe_dialog.h"
 
 namespace desktoptest {
 namespace {

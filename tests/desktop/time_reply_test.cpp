@@ -18,7 +18,7 @@
 #include "probes/services.h"
 #include "resources/control_ids.h"
 #include "support/loopback_server.h"
-#include "support/probe_dialog.h"
+#include "support/program/probe_dialog.h"
 
 namespace desktoptest {
 namespace {

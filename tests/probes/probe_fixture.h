@@ -15,7 +15,7 @@
 #include "probes/probe_connection.h"
 #include "resources/control_ids.h"
 #include "support/loopback_server.h"
-#include "support/probe_dialog.h"
+#include "support/program/probe_dialog.h"
 
 class ProbeTest : public ::testing::Test {
    protected:

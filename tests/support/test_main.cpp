@@ -5,15 +5,10 @@
 #include <QApplication>
 #include <cstdlib>
 
-#include "platform/control_pack/control_pack.h"
-#include "platform/dialogs/dialog_template.h"
-
 int main(int argc, char* argv[]) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     setenv("WENDLE_ARTEFACTS", WENDLE_ARTEFACTS_DIR, 0);
     ::testing::InitGoogleTest(&argc, argv);
     QApplication application(argc, argv);
-    UseProgramResources(programResources);
-    PackRegister(0);
     return RUN_ALL_TESTS();
 }

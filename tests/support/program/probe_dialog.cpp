@@ -1,6 +1,6 @@
 // The probes' stand-in main dialog: a plain dialog with the controls the probes read and
 // write, answering colour requests for the result line as the main dialog does.
-#include "support/probe_dialog.h"
+#include "support/program/probe_dialog.h"
 
 #include <algorithm>
 #include <iterator>
