@@ -2,7 +2,9 @@
 // blocking call.
 #include "platform/sockets/winsock.h"
 
+#include <QCoreApplication>
 #include <cstring>
+#include <string>
 
 #include "platform/sockets/detail/socket_watch.h"
 #include "platform/sockets/detail/winsock_calls.h"
@@ -12,7 +14,8 @@
 namespace {
 
 constexpr WORD SUPPORTED_VERSION = 0x0101;
-constexpr const char* DESCRIPTION = "Wendle16 sockets 1.1 on Linux TCP/IP";
+// Named for the application the library serves, as the process entry names it.
+constexpr const char* DESCRIPTION = " sockets 1.1 on Linux TCP/IP";
 constexpr const char* RUNNING = "Running";
 // The largest datagram the library would take, had it datagrams; it reports the usual figure.
 constexpr unsigned short MAX_DATAGRAM = 512;
@@ -71,7 +74,8 @@ int WSAStartup(WORD versionRequested, WSADATA* data) {
     // A caller that asks for more than 1.1 is offered 1.1 and decides for itself.
     data->wVersion = SUPPORTED_VERSION;
     data->wHighVersion = SUPPORTED_VERSION;
-    std::strncpy(data->szDescription, DESCRIPTION, WSADESCRIPTION_LEN);
+    const std::string description = QCoreApplication::applicationName().toStdString() + DESCRIPTION;
+    std::strncpy(data->szDescription, description.c_str(), WSADESCRIPTION_LEN);
     std::strncpy(data->szSystemStatus, RUNNING, WSASYS_STATUS_LEN);
     data->iMaxSockets = static_cast<unsigned short>(platform::sockets::MAX_SOCKETS);
     data->iMaxUdpDg = MAX_DATAGRAM;

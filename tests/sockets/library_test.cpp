@@ -1,4 +1,5 @@
 // Start-up of the socket library, its error codes, dotted addresses and its handles.
+#include <QCoreApplication>
 #include <cerrno>
 #include <cstring>
 #include <ostream>
@@ -35,6 +36,8 @@ class Startup : public ::testing::TestWithParam<StartCase> {
 TEST_P(Startup, AnswersAndDescribesItself) {
     const StartCase& row = GetParam();
     platform::testing::FailWSAStartup(row.forcedFailure);
+    // The description is named for the application, as the process entry names it.
+    QCoreApplication::setApplicationName(QStringLiteral("Wendle16"));
     WSADATA data;
     std::memset(&data, 'x', sizeof data);
     ASSERT_EQ(WSAStartup(row.version, &data), row.answer);

@@ -2,6 +2,8 @@
 // the program's dialogs or the pack's controls.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include "platform/control_pack/control_pack.h"
 #include "platform/dialogs/dialog_template.h"
 
@@ -11,6 +13,9 @@ namespace {
 class ProgramEnvironment : public ::testing::Environment {
    public:
     void SetUp() override {
+        // The name the process entry gives the program, which the socket library's
+        // description carries.
+        QCoreApplication::setApplicationName(QStringLiteral("Wendle16"));
         UseProgramResources(programResources);
         PackRegister(0);
     }
