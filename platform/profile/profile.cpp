@@ -69,6 +69,8 @@ UINT GetPrivateProfileInt(const char* section, const char* key, int defaultValue
 BOOL WritePrivateProfileString(const char* section, const char* key, const char* value,
                                const char* fileName) {
     using namespace platform::profile;
+    if (section == nullptr && key == nullptr && value == nullptr)
+        return SaveProfileWrites() ? TRUE : FALSE;
     if (section == nullptr || fileName == nullptr || !IsWritableSection(section)) return FALSE;
     if (key != nullptr && !IsWritableKey(key)) return FALSE;
 
@@ -82,4 +84,14 @@ BOOL WritePrivateProfileString(const char* section, const char* key, const char*
         key == nullptr ? text->removeSection(section) : text->set(section, key, value);
     if (changed) MarkChanged(path);
     return EndCall() ? TRUE : FALSE;
+}
+
+int GetProfileSaveFailure(char* buffer, int size) {
+    if (buffer == nullptr || size <= 0) return 0;
+    const std::string& failure = platform::profile::LastSaveFailure();
+    const std::size_t room = static_cast<std::size_t>(size) - 1;
+    const std::size_t count = failure.size() < room ? failure.size() : room;
+    std::memcpy(buffer, failure.data(), count);
+    buffer[count] = '\0';
+    return static_cast<int>(count);
 }

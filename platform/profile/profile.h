@@ -14,6 +14,12 @@ UINT GetPrivateProfileInt(const char* section, const char* key, int defaultValue
 // A null value removes the key; a null key removes the section. CR and LF never reach the
 // file. Answers FALSE when the file could not be read or written; the old file is then
 // unchanged. Inside a message the file is written when its handling ends, and a save that
-// fails then is told on stderr only.
+// fails then is told on stderr only. With section, key and value all null, every write still
+// waiting is made now, and FALSE tells that a save failed (or could not be made), as stderr
+// does.
 BOOL WritePrivateProfileString(const char* section, const char* key, const char* value,
                                const char* fileName);
+
+// The last save that failed, as a person reads it: the file's path, a line break and the
+// reason; empty when the last save went well. Cut to size - 1 characters; answers the count.
+int GetProfileSaveFailure(char* buffer, int size);

@@ -4,7 +4,6 @@
 #include "platform/profile/profile_burst.h"
 
 #include <cstdio>
-#include <cstring>
 #include <map>
 #include <optional>
 
@@ -15,14 +14,14 @@ namespace platform::profile {
 namespace {
 
 struct OpenFile {
-    std::optional<ProfileText> text;  // nothing when it could not be read
-    int readError = 0;
+    std::optional<ProfileText> text;  // nothing when it could not be used
+    std::string problem;              // why not
     bool changed = false;
     bool failureTold = false;
 };
 
-void TellFailedSave(const std::string& path, int error) {
-    std::fprintf(stderr, "Wendle16: cannot save %s: %s\n", path.c_str(), std::strerror(error));
+void Tell(const char* doing, const std::string& path, const std::string& reason) {
+    std::fprintf(stderr, "Wendle16: cannot %s %s: %s\n", doing, path.c_str(), reason.c_str());
 }
 
 class Burst {
@@ -41,13 +40,15 @@ class Burst {
         auto [place, isNew] = files_.try_emplace(path);
         OpenFile& file = place->second;
         if (isNew) {
-            if (auto read = ReadProfileFile(path, &file.readError))
+            if (auto read = ReadProfileFile(path, &file.problem))
                 file.text.emplace(std::move(*read));
+            else if (!forWriting)
+                Tell("read", path, file.problem);
         }
-        // A file that cannot be read is never replaced: the write could not see what it held.
+        // A file that cannot be used is never replaced: the write could not see what it held.
         if (!file.text && forWriting && !file.failureTold) {
             file.failureTold = true;
-            TellFailedSave(path, file.readError);
+            Tell("save", path, file.problem);
         }
         return file.text ? &*file.text : nullptr;
     }
@@ -57,25 +58,34 @@ class Burst {
     bool endCall() { return endsWithMessage_ || save(); }
 
     bool save() {
-        bool saved = true;
+        std::string failure;
+        const auto failed = [&](const std::string& path, const std::string& reason) {
+            if (failure.empty()) failure = path + "\n" + reason;
+        };
+        bool attempted = false;
         for (auto& [path, file] : files_) {
-            if (file.failureTold) saved = false;
+            attempted = attempted || file.changed || file.failureTold;
+            if (file.failureTold) failed(path, file.problem);
             if (!file.changed || !file.text) continue;
-            if (const int error = ReplaceProfileFile(path, file.text->text()); error != 0) {
-                TellFailedSave(path, error);
-                saved = false;
+            if (const auto reason = ReplaceProfileFile(path, file.text->text())) {
+                Tell("save", path, *reason);
+                failed(path, *reason);
             }
         }
+        if (attempted) lastFailure_ = failure;
         files_.clear();
         open_ = false;
         endsWithMessage_ = false;
-        return saved;
+        return failure.empty();
     }
+
+    const std::string& lastFailure() const { return lastFailure_; }
 
    private:
     std::map<std::string, OpenFile> files_;
     bool open_ = false;
     bool endsWithMessage_ = false;
+    std::string lastFailure_;
 };
 
 Burst& CurrentBurst() {
@@ -99,6 +109,10 @@ bool EndCall() {
 
 bool SaveProfileWrites() {
     return CurrentBurst().save();
+}
+
+const std::string& LastSaveFailure() {
+    return CurrentBurst().lastFailure();
 }
 
 }  // namespace platform::profile

@@ -10,7 +10,7 @@
 namespace platform::profile {
 
 // The file's text for the current burst, read at its first use in the burst; null when the
-// file exists but cannot be read (the reason is told once on stderr when `forWriting`).
+// file exists but cannot be used (the reason is told on stderr, for a save once per burst).
 ProfileText* BurstText(const std::string& path, bool forWriting);
 
 // Marks the file as changed, so that the end of the burst writes it.
@@ -25,5 +25,9 @@ bool EndCall();
 // at the end of each message and when the process exits; a signal handler that ends the
 // process by other means calls it first. Answers false when any save failed.
 bool SaveProfileWrites();
+
+// The last save that failed: the file's path and the reason, on two lines; empty when the
+// last save that had anything to do went well.
+const std::string& LastSaveFailure();
 
 }  // namespace platform::profile

@@ -1,5 +1,6 @@
-// Profile files on disk: the user's configuration directory for bare names, and a whole-file
-// replace that never leaves a torn or empty file behind, whatever fails.
+// Profile files on disk: the user's configuration directory for bare names, a read that takes
+// only a regular file of a settings file's size, and a whole-file replace that never leaves a
+// torn or empty file behind, whatever fails.
 #include "platform/profile/profile_file.h"
 
 #include <fcntl.h>
@@ -8,15 +9,20 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
+#include <random>
 #include <string_view>
-#include <utility>
 
+#include "platform/profile/file_checks.h"
+#include "platform/profile/file_descriptor.h"
+#include "platform/profile/save_place.h"
 #include "platform/profile/seams.h"
 
 namespace platform::profile {
 namespace {
+
+// Names tried for the new file before a save gives up.
+constexpr int MOST_TEMPORARY_NAMES = 16;
 
 // Set by tests only, in place of the configuration directory.
 std::string& ProfileDirectoryOverride() {
@@ -24,19 +30,14 @@ std::string& ProfileDirectoryOverride() {
     return directory;
 }
 
+// Set by tests only: no unnamed new files.
+bool namedTemporaryFiles = false;
+
 std::string HomeDirectory() {
     if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') return home;
     if (const passwd* entry = getpwuid(getuid()); entry != nullptr && entry->pw_dir != nullptr)
         return entry->pw_dir;
     return ".";
-}
-
-// Makes the directory and its missing parents; failures show later, when the write fails.
-void MakeDirectories(const std::string& path) {
-    for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
-         slash = path.find('/', slash + 1))
-        mkdir(path.substr(0, slash).c_str(), 0700);
-    mkdir(path.c_str(), 0700);
 }
 
 std::string ConfigurationDirectory() {
@@ -46,34 +47,6 @@ std::string ConfigurationDirectory() {
     return configHome != nullptr && configHome[0] == '/' ? std::string(configHome)
                                                          : HomeDirectory() + "/.config";
 }
-
-class FileDescriptor {
-   public:
-    explicit FileDescriptor(int descriptor) : descriptor_(descriptor) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    FileDescriptor(FileDescriptor&& other) noexcept
-        : descriptor_(std::exchange(other.descriptor_, -1)) {}
-    FileDescriptor& operator=(FileDescriptor&& other) noexcept {
-        if (this != &other) {
-            if (descriptor_ >= 0) ::close(descriptor_);
-            descriptor_ = std::exchange(other.descriptor_, -1);
-        }
-        return *this;
-    }
-    ~FileDescriptor() {
-        if (descriptor_ >= 0) ::close(descriptor_);
-    }
-    int get() const { return descriptor_; }
-    bool close() {
-        const int descriptor = descriptor_;
-        descriptor_ = -1;
-        return ::close(descriptor) == 0;
-    }
-
-   private:
-    int descriptor_;
-};
 
 bool WriteAll(int descriptor, std::string_view text) {
     while (!text.empty()) {
@@ -87,131 +60,164 @@ bool WriteAll(int descriptor, std::string_view text) {
     return true;
 }
 
-std::string DirectoryOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
+// The names the new file may take, in turn: the file's own ".tmp" name, then names of chance.
+std::string TemporaryName(const std::string& name, int attempt) {
+    if (attempt == 0) return name + ".tmp";
+    static std::mt19937 random{std::random_device{}()};
+    constexpr const char* DIGITS = "0123456789abcdef";
+    std::string chance = name + ".tmp-";
+    for (std::uint32_t bits = random(), i = 0; i < 8; ++i, bits >>= 4) chance += DIGITS[bits & 15];
+    return chance;
 }
 
-// The file at the end of the path's symbolic links, which need not exist yet; nothing when
-// the links cannot be followed (a loop, a part that cannot be read).
-std::optional<std::string> FollowLinks(std::string path, int* error) {
-    constexpr int MOST_LINKS = 40;
-    for (int link = 0; link < MOST_LINKS; ++link) {
-        struct stat info {};
-        if (::lstat(path.c_str(), &info) != 0) {
-            if (errno == ENOENT) return path;
-            *error = errno;
-            return std::nullopt;
-        }
-        if (!S_ISLNK(info.st_mode)) return path;
-        std::string target(PATH_MAX, '\0');
-        const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
-        if (length <= 0) {
-            *error = length < 0 ? errno : ENOENT;
-            return std::nullopt;
-        }
-        target.resize(static_cast<std::size_t>(length));
-        path = target.front() == '/' ? target : DirectoryOf(path) + "/" + target;
+// Frees the file's own ".tmp" name of what a crashed save of this user's left there, a file
+// or a link; anything else stays, and the save takes another name.
+bool FreeOwnTemporaryName(int folder, const std::string& name) {
+    struct stat info {};
+    if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
+    if (info.st_uid != ::geteuid() || !(S_ISREG(info.st_mode) || S_ISLNK(info.st_mode)))
+        return false;
+    return ::unlinkat(folder, name.c_str(), 0) == 0 || errno == ENOENT;
+}
+
+// Puts the new file under a temporary name with `place`, which answers false and sets errno
+// to EEXIST when the name is taken; answers the name, or nothing (errno tells why).
+template <typename Place>
+std::optional<std::string> UnderATemporaryName(int folder, const std::string& name, Place place) {
+    for (int attempt = 0; attempt < MOST_TEMPORARY_NAMES; ++attempt) {
+        const std::string candidate = TemporaryName(name, attempt);
+        if (attempt == 0 && !FreeOwnTemporaryName(folder, candidate)) continue;
+        if (place(candidate)) return candidate;
+        if (errno != EEXIST) return std::nullopt;
     }
-    *error = ELOOP;
+    errno = EEXIST;
     return std::nullopt;
 }
 
-// A new file under the name, where a stale one (from a crash) is replaced.
-FileDescriptor CreateExclusively(const std::string& name) {
-    constexpr int flags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC;
-    FileDescriptor file(::open(name.c_str(), flags, S_IRUSR | S_IWUSR));
-    if (file.get() < 0 && errno == EEXIST && ::unlink(name.c_str()) == 0)
-        file = FileDescriptor(::open(name.c_str(), flags, S_IRUSR | S_IWUSR));
-    return file;
+// Gives a whole unnamed file a name: through /proc, which needs no privilege, else by the
+// descriptor itself.
+bool LinkUnnamed(int descriptor, int folder, const std::string& name) {
+    const std::string self = "/proc/self/fd/" + std::to_string(descriptor);
+    if (::linkat(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+    if (errno == EEXIST) return false;
+    return ::linkat(descriptor, "", folder, name.c_str(), AT_EMPTY_PATH) == 0;
 }
 
-// Gives a whole unnamed file the name, where a stale file of that name (from a crash) is
-// taken away first. Through /proc, which needs no privilege, else by the descriptor itself.
-bool LinkUnnamed(int descriptor, const std::string& name) {
-    const std::string self = "/proc/self/fd/" + std::to_string(descriptor);
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        if (::unlink(name.c_str()) != 0 && errno != ENOENT) return false;
-        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
-            ::linkat(descriptor, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0)
-            return true;
-        if (errno != EEXIST) return false;
-    }
-    return false;
+// The new file takes the owner and mode of the one it replaces, as an editor's does. A user
+// cannot give a file away: the file is then theirs, in the group where that can be kept.
+bool KeepOwnerAndMode(int descriptor, const struct stat& old) {
+    struct stat now {};
+    if (::fstat(descriptor, &now) != 0) return false;
+    // Where neither can be kept, the file is the saver's own and still takes the old mode.
+    [[maybe_unused]] const bool kept =
+        (now.st_uid == old.st_uid && now.st_gid == old.st_gid) ||
+        ::fchown(descriptor, old.st_uid, old.st_gid) == 0 ||
+        ::fchown(descriptor, static_cast<uid_t>(-1), old.st_gid) == 0;
+    return ::fchmod(descriptor, old.st_mode & 07777) == 0;
 }
 
 }  // namespace
 
 std::string ProfilePath(const std::string& fileName, Purpose purpose) {
     if (fileName.find('/') != std::string::npos) return fileName;
-    const std::string directory = ConfigurationDirectory();
-    if (purpose == Purpose::writing) MakeDirectories(directory);
-    return directory + "/" + fileName;
+    const std::string path = ConfigurationDirectory() + "/" + fileName;
+    // Missing folders are made on the way a save may take; failures show when the save fails.
+    std::string ignored;
+    if (purpose == Purpose::writing) FindSavePlace(path, true, &ignored);
+    return path;
 }
 
-std::optional<std::string> ReadProfileFile(const std::string& path, int* error) {
-    int ignored = 0;
-    int& failure = error != nullptr ? *error : ignored;
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+std::optional<std::string> ReadProfileFile(const std::string& path, std::string* problem) {
+    // Looked at before it is opened: opening a pipe waits for a writer, opening a device may
+    // do what the device does on an open.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        if (errno == ENOENT) return std::string();
+        *problem = SystemReason(errno);
+        return std::nullopt;
+    }
+    if (std::string why = WhyNotASettingsFile(info); !why.empty()) {
+        *problem = std::move(why);
+        return std::nullopt;
+    }
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (file.get() < 0) {
         if (errno == ENOENT) return std::string();
-        failure = errno;
+        *problem = SystemReason(errno);
+        return std::nullopt;
+    }
+    // What was looked at may have been swapped for something else since.
+    if (::fstat(file.get(), &info) != 0) {
+        *problem = SystemReason(errno);
+        return std::nullopt;
+    }
+    if (std::string why = WhyNotASettingsFile(info); !why.empty()) {
+        *problem = std::move(why);
         return std::nullopt;
     }
     std::string text;
-    struct stat info {};
-    if (::fstat(file.get(), &info) == 0 && info.st_size > 0)
-        text.reserve(static_cast<std::size_t>(info.st_size));
+    text.reserve(static_cast<std::size_t>(info.st_size));
     char chunk[65536];
-    for (;;) {
-        const ssize_t count = ::read(file.get(), chunk, sizeof chunk);
+    // One byte beyond the bound is read, to see a file that grew past it.
+    while (text.size() <= LARGEST_PROFILE_BYTES) {
+        const std::size_t room = LARGEST_PROFILE_BYTES + 1 - text.size();
+        const ssize_t count = ::read(file.get(), chunk, room < sizeof chunk ? room : sizeof chunk);
         if (count == 0) return text;
         if (count < 0) {
             if (errno == EINTR) continue;
-            failure = errno;
+            *problem = SystemReason(errno);
             return std::nullopt;
         }
         text.append(chunk, static_cast<std::size_t>(count));
     }
+    info.st_size = static_cast<off_t>(text.size());
+    *problem = WhyNotASettingsFile(info);
+    return std::nullopt;
 }
 
-int ReplaceProfileFile(const std::string& path, const std::string& text) {
-    int error = 0;
-    const auto target = FollowLinks(path, &error);
-    if (!target) return error;
-    const std::string temporary = *target + ".tmp";
+std::optional<std::string> ReplaceProfileFile(const std::string& path, const std::string& text) {
+    if (std::string why = WhyNotToSave(text.size()); !why.empty()) return why;
+    std::string reason;
+    auto place = FindSavePlace(path, false, &reason);
+    if (!place) return reason;
+    const int folder = place->folder.get();
 
-    // The new file keeps the old one's permissions; a first file gets the usual ones.
-    struct stat old {};
-    const mode_t mode = ::stat(target->c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
-    FileDescriptor file(
-        ::open(DirectoryOf(*target).c_str(), O_WRONLY | O_TMPFILE | O_CLOEXEC, S_IRUSR | S_IWUSR));
-    bool named = false;  // whether the temporary name stands, and is to go on failure
+    // A first file is created as any file is, 0666 less the umask; one that replaces another
+    // starts private and takes the old one's owner and mode below.
+    const mode_t mode = place->existing ? S_IRUSR | S_IWUSR : 0666;
+    FileDescriptor file;
+    if (!namedTemporaryFiles)
+        file = FileDescriptor(::openat(folder, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, mode));
+    std::optional<std::string> temporary;  // the new file's name, once it has one
     if (file.get() < 0) {
-        // Where the file system has no unnamed files, the new file is made under the fixed
-        // name at once.
-        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return errno;
-        file = CreateExclusively(temporary);
-        if (file.get() < 0) return errno;
-        named = true;
+        // Where the file system has no unnamed files, the new file is named at once.
+        if (!namedTemporaryFiles && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+            return SystemReason(errno);
+        temporary = UnderATemporaryName(folder, place->name, [&](const std::string& name) {
+            constexpr int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+            file = FileDescriptor(::openat(folder, name.c_str(), flags, mode));
+            return file.get() >= 0;
+        });
+        if (!temporary) return SystemReason(errno);
     }
-    const auto failed = [&](int reason) {
-        if (named) ::unlink(temporary.c_str());
-        return reason;
+    const auto failed = [&](int error) {
+        if (temporary) ::unlinkat(folder, temporary->c_str(), 0);
+        return SystemReason(error);
     };
-    if (::fchmod(file.get(), mode) != 0 || !WriteAll(file.get(), text) || ::fsync(file.get()) != 0)
-        return failed(errno);
-    if (!named) {
-        if (!LinkUnnamed(file.get(), temporary)) return errno;
-        named = true;
+    if (place->existing && !KeepOwnerAndMode(file.get(), *place->existing)) return failed(errno);
+    if (!WriteAll(file.get(), text) || ::fsync(file.get()) != 0) return failed(errno);
+    if (!temporary) {
+        temporary = UnderATemporaryName(folder, place->name, [&](const std::string& name) {
+            return LinkUnnamed(file.get(), folder, name);
+        });
+        if (!temporary) return SystemReason(errno);
     }
-    if (!file.close() || ::rename(temporary.c_str(), target->c_str()) != 0) return failed(errno);
-    // The rename itself is made lasting by syncing the directory that holds it.
-    FileDescriptor directory(
-        ::open(DirectoryOf(*target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!file.close() || ::renameat(folder, temporary->c_str(), folder, place->name.c_str()) != 0)
+        return failed(errno);
+    // The rename itself is made lasting by syncing the folder that holds it.
+    FileDescriptor directory(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (directory.get() >= 0) ::fsync(directory.get());
-    return 0;
+    return std::nullopt;
 }
 
 }  // namespace platform::profile
@@ -220,6 +226,10 @@ namespace platform::testing {
 
 void SetProfileDirectory(const std::string& directory) {
     profile::ProfileDirectoryOverride() = directory;
+}
+
+void UseNamedTemporaryFiles(bool named) {
+    profile::namedTemporaryFiles = named;
 }
 
 }  // namespace platform::testing

@@ -3,6 +3,7 @@
 // next message sees what another program wrote meanwhile.
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -185,6 +186,73 @@ TEST_F(ProfileBurst, FailedSaveTellsStderrOnceAndLeavesTheFolderAsItWas) {
                         std::strerror(EISDIR) + "\n");
     EXPECT_TRUE(fs::is_directory(directory_ / "WENDLE.INI"));
     EXPECT_EQ(CountEntries(directory_), 1u);
+}
+
+struct SaveNowCase {
+    const char* name;
+    std::function<void(const fs::path& file)> plant;  // what stands at the file's name
+    const char* reason;                               // why it cannot be saved; null: saved
+};
+
+void PrintTo(const SaveNowCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class SaveNow : public ProfileBurst, public ::testing::WithParamInterface<SaveNowCase> {};
+
+// The null call saves the message's writes before it ends, so that the one who pressed a
+// button can be told at once; the failure is told once, on stderr and in its text.
+TEST_P(SaveNow, WritesTheMessagesWritesAtOnceAndTellsAFailureOnce) {
+    const SaveNowCase& row = GetParam();
+    const fs::path path = directory_ / "WENDLE.INI";
+    row.plant(path);
+    ::testing::internal::CaptureStderr();
+    InOneMessage([&] {
+        WritePrivateProfileString("Default", "Host", "now", "WENDLE.INI");
+        WritePrivateProfileString("Default", "TZ", "EST5EDT", "WENDLE.INI");
+        EXPECT_EQ(WritePrivateProfileString(nullptr, nullptr, nullptr, "WENDLE.INI"),
+                  row.reason == nullptr ? TRUE : FALSE);
+        if (row.reason == nullptr) {
+            EXPECT_EQ(ReadFile(path), "[Default]\nHost=now\nTZ=EST5EDT\n");
+        }
+        char failure[512] = "unchanged";
+        GetProfileSaveFailure(failure, sizeof failure);
+        EXPECT_EQ(failure, row.reason == nullptr ? "" : path.string() + "\n" + row.reason);
+    });
+    const std::string told = ::testing::internal::GetCapturedStderr();
+    const std::string expected =
+        row.reason == nullptr ? ""
+                              : "Wendle16: cannot save " + path.string() + ": " + row.reason + "\n";
+    EXPECT_EQ(told, expected) << "told once, not again when the message ended";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SaveNow,
+    ::testing::Values(
+        SaveNowCase{"NothingInTheWay", [](const fs::path&) {}, nullptr},
+        SaveNowCase{"OldFile", [](const fs::path& at) { WriteFile(at, "[Default]\nHost=a\n"); },
+                    nullptr},
+        SaveNowCase{"FolderInTheWay", [](const fs::path& at) { fs::create_directory(at); },
+                    "Is a directory"},
+        SaveNowCase{"PipeInTheWay", [](const fs::path& at) { mkfifo(at.c_str(), 0600); },
+                    "a named pipe, not a regular file"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A save that goes well after one that failed leaves no failure to tell.
+TEST_F(ProfileBurst, SavedFileLeavesNoFailureToTell) {
+    const fs::path path = directory_ / "WENDLE.INI";
+    fs::create_directory(path);
+    ::testing::internal::CaptureStderr();
+    InOneMessage([] { WritePrivateProfileString("Default", "Host", "a", "WENDLE.INI"); });
+    ::testing::internal::GetCapturedStderr();
+    char failure[512];
+    GetProfileSaveFailure(failure, sizeof failure);
+    EXPECT_NE(std::string(failure), "");
+    fs::remove(path);
+    InOneMessage([] { WritePrivateProfileString("Default", "Host", "a", "WENDLE.INI"); });
+    InOneMessage([] { Read("Host"); });
+    GetProfileSaveFailure(failure, sizeof failure);
+    EXPECT_STREQ(failure, "");
 }
 
 }  // namespace

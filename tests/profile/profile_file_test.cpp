@@ -1,8 +1,6 @@
 // The profile calls on real files: where a bare name lives, what a first write makes, and
 // that a write which cannot finish leaves the old file as it was.
 #include <gtest/gtest.h>
-#include <sched.h>
-#include <sys/mount.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -12,48 +10,20 @@
 
 #include "platform/profile/profile.h"
 #include "platform/profile/seams.h"
+#include "profile_folder.h"
 #include "support/files.h"
+#include "support/private_mounts.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using testsupport::CountEntries;
+using testsupport::MakeReadOnly;
 using testsupport::ReadFile;
 using testsupport::WriteFile;
 
-// Makes the directory read-only for this process: by its mode, or where the tests run as
-// the namespace's root (whom modes do not stop) by a read-only mount of it in a mount
-// namespace of this process's own. Answers the errno a write into it then fails with, or 0.
-int MakeReadOnly(const fs::path& directory) {
-    fs::permissions(directory, fs::perms::owner_read | fs::perms::owner_exec);
-    const fs::path probe = directory / "probe";
-    if (std::FILE* file = std::fopen(probe.c_str(), "w"); file == nullptr)
-        return EACCES;
-    else
-        std::fclose(file);
-    fs::remove(probe);
-    fs::permissions(directory, fs::perms::owner_all);
-    if (unshare(CLONE_NEWNS) != 0 ||
-        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        mount(directory.c_str(), directory.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
-        mount(nullptr, directory.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0)
-        return 0;
-    return EROFS;
-}
-
-class ProfileFile : public ::testing::Test {
-   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/wendle-profile-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        directory_ = pattern;
-    }
-    void TearDown() override {
-        platform::testing::SetProfileDirectory("");
-        fs::remove_all(directory_);
-    }
-    fs::path directory_;
-};
+// Each test has a folder of its own for its files.
+class ProfileFile : public profiletest::ProfileFolder {};
 
 TEST_F(ProfileFile, FirstWriteCreatesTheFileInXdgConfigHome) {
     const fs::path config = directory_ / "config";
@@ -228,8 +198,7 @@ TEST_F(ProfileFile, SaveIntoAReadOnlyFolderFailsAloudAndKeepsTheFile) {
               "Wendle16: cannot save " + path.string() + ": " + std::strerror(reason) + "\n");
     EXPECT_EQ(ReadFile(path), "[Default]\nHost=kept\n");
     EXPECT_EQ(CountEntries(directory_), 1u);
-    if (reason == EROFS) umount2(directory_.c_str(), MNT_DETACH);
-    fs::permissions(directory_, fs::perms::owner_all);
+    testsupport::UndoReadOnly(directory_);
 }
 
 TEST_F(ProfileFile, WriteReplacesTheFileAsAWholeKeepingItsPermissions) {

@@ -1,0 +1,54 @@
+// Mounts in a mount namespace of the test process's own, which vanish with the process.
+#include "support/private_mounts.h"
+
+#include <sched.h>
+#include <sys/mount.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+
+namespace testsupport {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool OwnMountNamespace() {
+    static const bool made = unshare(CLONE_NEWNS) == 0 &&
+                             mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    return made;
+}
+
+}  // namespace
+
+int MakeReadOnly(const fs::path& directory) {
+    fs::permissions(directory, fs::perms::owner_read | fs::perms::owner_exec);
+    const fs::path probe = directory / "probe";
+    if (std::FILE* file = std::fopen(probe.c_str(), "w"); file == nullptr)
+        return EACCES;
+    else
+        std::fclose(file);
+    fs::remove(probe);
+    fs::permissions(directory, fs::perms::owner_all);
+    if (!OwnMountNamespace() ||
+        mount(directory.c_str(), directory.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+        mount(nullptr, directory.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+        return 0;
+    return EROFS;
+}
+
+void UndoReadOnly(const fs::path& directory) {
+    umount2(directory.c_str(), MNT_DETACH);
+    fs::permissions(directory, fs::perms::owner_all);
+}
+
+bool ShowDeviceAt(const fs::path& device, const fs::path& at) {
+    std::ofstream{at};
+    return OwnMountNamespace() && mount(device.c_str(), at.c_str(), nullptr, MS_BIND, nullptr) == 0;
+}
+
+void Unmount(const fs::path& at) {
+    umount2(at.c_str(), MNT_DETACH);
+}
+
+}  // namespace testsupport
