@@ -7,6 +7,7 @@
 #include "app/fields.h"
 #include "app/main_dialog.h"
 #include "app/probe_cycle.h"
+#include "app/wendle.h"
 #include "platform/dialogs/dialog_calls.h"
 #include "platform/profile/profile.h"
 #include "platform/windows/strings.h"
@@ -41,11 +42,27 @@ static_assert(std::ranges::all_of(fieldSettings,
 
 constexpr int SERVICE_CHARS = 24;
 
+// The file's path and the system's reason; a longer path is cut.
+constexpr int FAILURE_CHARS = 960;
+
 // Writes the text that a setting's field holds now, cut to the setting's length.
 void SaveField(const FieldSetting& setting) {
     char value[LONGEST_FIELD_CHARS + 1];
     GetDlgItemText(mainDialog, setting.field, value, FieldChars(setting.field) + 1);
     WritePrivateProfileString(SECTION, setting.key, value, SETTINGS_FILE);
+}
+
+// Makes the writes before it reach the file now, while the person who pressed the button is
+// there to learn that they did not: one box with the file's path and the system's reason.
+// Answers whether they were saved.
+BOOL SaveNow() {
+    if (WritePrivateProfileString(nullptr, nullptr, nullptr, SETTINGS_FILE)) return TRUE;
+    char failure[FAILURE_CHARS + 1];
+    GetProfileSaveFailure(failure, sizeof failure);
+    char message[FAILURE_CHARS + 32];
+    wsprintf(message, "Settings not saved\n\n%s", failure);
+    MessageBox(mainDialog, message, "Wendle16", MB_OK | MB_ICONEXCLAMATION);
+    return FALSE;
 }
 
 }  // namespace
@@ -82,6 +99,7 @@ void SaveGoSettings() {
     char value[8];
     wsprintf(value, "%d", autoStart);
     WritePrivateProfileString(SECTION, "Autostart", value, SETTINGS_FILE);
+    SaveNow();
 }
 
 void SaveExitSettings() {
@@ -94,4 +112,5 @@ void SaveExitSettings() {
         WritePrivateProfileString(SECTION, "Service", "Time", SETTINGS_FILE);
     if (SendDlgItemMessage(mainDialog, IDC_DAYTIME, BM_GETCHECK, 0, 0) != 0)
         WritePrivateProfileString(SECTION, "Service", "DayTime", SETTINGS_FILE);
+    if (!SaveNow()) exitStatus = 1;
 }

@@ -1,5 +1,6 @@
 // The program's entry: sets up the control pack and the socket library, runs the main
-// dialog until it ends, and shuts the socket library down.
+// dialog until it ends, and shuts the socket library down; answers 1 when Exit could not save
+// the settings, else 0.
 #include "app/wendle.h"
 
 #include "app/main_dialog.h"
@@ -10,6 +11,7 @@
 
 HINSTANCE appInstance;
 WSADATA wsaData;
+int exitStatus;
 
 namespace {
 
@@ -36,5 +38,6 @@ int WinMain(HINSTANCE instance, HINSTANCE, char*, int) {
     FreeProcInstance(procedure);
 
     WSACleanup();
-    return 0;
+    // 1 tells whoever started the program that the settings were lost.
+    return exitStatus;
 }

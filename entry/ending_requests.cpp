@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "platform/dialogs/dialog_window.h"
+#include "platform/dialogs/message_boxes.h"
 #include "platform/windows/messages.h"
 #include "platform/windows/window_system.h"
 
@@ -196,6 +197,8 @@ EndingRequests::~EndingRequests() {
 void EndingRequests::request() {
     if (state_->requested) return;
     state_->requested = true;
+    // No one is there to answer a box that the ending would show (the settings not saved).
+    AnswerBoxesUnattended();
     if (!CloseRunningDialogs()) state_->retry.start();
 }
 
@@ -220,6 +223,7 @@ void EndingRequests::endForLostDisplay() {
     // Paints, ticks and notices that waited are for a window that can no longer be shown;
     // the Close command's own posts (the program's Exit) are delivered here.
     DropPostedMessages();
+    AnswerBoxesUnattended();  // a box could show nowhere
     CloseRunningDialogs();
     DeliverPostedMessages();
     // What waits for the end of the message under way (the settings' writes) is done now: the

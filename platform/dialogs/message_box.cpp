@@ -1,8 +1,12 @@
-// Message boxes: a real box with an OK button, unless a test answers in place of a person.
+// Message boxes: a real box with an OK button, unless a test answers in place of a person,
+// or no one is there to answer.
 #include <QMessageBox>
+#include <QPointer>
 #include <utility>
+#include <vector>
 
 #include "platform/dialogs/dialog_calls.h"
+#include "platform/dialogs/message_boxes.h"
 #include "platform/dialogs/seams.h"
 #include "platform/windows/text_display.h"
 
@@ -15,9 +19,13 @@ Handler& boxHandler() {
     return handler;
 }
 
+bool unattended = false;
+std::vector<QPointer<QMessageBox>> openBoxes;  // innermost last
+
 }  // namespace
 
 int MessageBox(HWND, const char* text, const char* caption, UINT type) {
+    if (unattended) return IDOK;
     const std::string shownText = text != nullptr ? text : "";
     // The window system's own caption when the caller gives none.
     const std::string shownCaption = caption != nullptr ? caption : "Error";
@@ -27,8 +35,16 @@ int MessageBox(HWND, const char* text, const char* caption, UINT type) {
     QMessageBox box(icon, platform::DecodeWindowText(shownCaption),
                     platform::DecodeWindowText(shownText), QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
+    openBoxes.emplace_back(&box);
     box.exec();
+    openBoxes.pop_back();
     return IDOK;
+}
+
+void platform::AnswerBoxesUnattended() {
+    unattended = true;
+    for (const QPointer<QMessageBox>& box : openBoxes)
+        if (box) box->close();
 }
 
 void platform::testing::SetMessageBoxHandler(Handler handler) {

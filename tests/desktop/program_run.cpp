@@ -50,6 +50,10 @@ ProgramRun::~ProgramRun() {
     }
 }
 
+std::string ProgramRun::folder() const {
+    return config_.path().toStdString();
+}
+
 void ProgramRun::writeSettings(const std::string& text) const {
     QFile file(QDir(config_.path()).filePath("WENDLE.INI"));
     if (file.open(QIODevice::WriteOnly)) file.write(text.data(), static_cast<qint64>(text.size()));

@@ -16,6 +16,8 @@ class ProgramRun {
     ProgramRun(const ProgramRun&) = delete;
     ProgramRun& operator=(const ProgramRun&) = delete;
 
+    // The folder the program keeps its settings in.
+    std::string folder() const;
     void writeSettings(const std::string& text) const;
     // The settings file as it is now, empty when there is none.
     std::string settings() const;
