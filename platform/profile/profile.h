@@ -2,7 +2,8 @@
 // without regard to case; other lines and comments are kept; the first write creates the
 // file. The calls made while one message is handled read the file once and write it back
 // once, atomically, when the handling ends. A bare file name lives in the user's
-// configuration directory ($XDG_CONFIG_HOME, else ~/.config).
+// configuration directory ($XDG_CONFIG_HOME, else ~/.config). Only a regular file of at most
+// 4 MiB is read or written over; anything else reads as a missing file, and stderr says why.
 #pragma once
 
 #include "platform/windows/win_types.h"
