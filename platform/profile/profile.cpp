@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/profile/profile_burst.h"
-#include "platform/profile/profile_file.h"
+#include "platform/profile/detail/profile_burst.h"
+#include "platform/profile/detail/profile_file.h"
 #include "platform/profile/profile_text.h"
 
 namespace {

@@ -1,13 +1,13 @@
 // One read and one replace per file for all the profile calls made while a message is
 // handled, so that a group of writes (Exit's eight keys) reaches the disk whole or not at
 // all, and a large file is parsed once, not once per key.
-#include "platform/profile/profile_burst.h"
+#include "platform/profile/detail/profile_burst.h"
 
 #include <cstdio>
 #include <map>
 #include <optional>
 
-#include "platform/profile/profile_file.h"
+#include "platform/profile/detail/profile_file.h"
 #include "platform/windows/messages.h"
 
 namespace platform::profile {

@@ -1,7 +1,7 @@
 // Profile files on disk: the user's configuration directory for bare names, a read that takes
 // only a regular file of a settings file's size, and a whole-file replace that never leaves a
 // torn or empty file behind, whatever fails.
-#include "platform/profile/profile_file.h"
+#include "platform/profile/detail/profile_file.h"
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -13,9 +13,9 @@
 #include <random>
 #include <string_view>
 
+#include "platform/profile/detail/file_descriptor.h"
+#include "platform/profile/detail/save_place.h"
 #include "platform/profile/file_checks.h"
-#include "platform/profile/file_descriptor.h"
-#include "platform/profile/save_place.h"
 #include "platform/profile/seams.h"
 
 namespace platform::profile {

@@ -1,6 +1,6 @@
 // Following a path to the place of a save: each step looked at without following it, each
 // folder opened before the next step, so that what was checked is what the save uses.
-#include "platform/profile/save_place.h"
+#include "platform/profile/detail/save_place.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/profile/file_descriptor.h"
+#include "platform/profile/detail/file_descriptor.h"
 
 namespace platform::profile {
 
