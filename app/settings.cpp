@@ -7,6 +7,7 @@
 #include "app/fields.h"
 #include "app/main_dialog.h"
 #include "app/probe_cycle.h"
+#include "app/version.h"
 #include "app/wendle.h"
 #include "platform/dialogs/dialog_calls.h"
 #include "platform/profile/profile.h"
@@ -61,7 +62,7 @@ BOOL SaveNow() {
     GetProfileSaveFailure(failure, sizeof failure);
     char message[FAILURE_CHARS + 32];
     wsprintf(message, "Settings not saved\n\n%s", failure);
-    MessageBox(mainDialog, message, "Wendle16", MB_OK | MB_ICONEXCLAMATION);
+    MessageBox(mainDialog, message, WENDLE_NAME, MB_OK | MB_ICONEXCLAMATION);
     return FALSE;
 }
 

@@ -7,7 +7,7 @@
 #include "app/version.h"
 
 // The text --version prints.
-inline constexpr const char* versionText = "Wendle16 " WENDLE_VERSION;
+inline constexpr const char* versionText = WENDLE_NAME " " WENDLE_VERSION;
 
 // Answers --help or --version, wherever it stands before a "--", on standard output: the exit
 // status to end with, or nothing when neither was asked for. Runs before the window system

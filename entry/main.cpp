@@ -1,6 +1,7 @@
 // The process entry: brings up the window system and hands over to the program's entry.
 #include <QApplication>
 
+#include "app/version.h"
 #include "entry/command_line.h"
 #include "entry/ending_requests.h"
 #include "platform/dialogs/dialog_template.h"
@@ -11,7 +12,7 @@ int main(int argc, char* argv[]) {
     if (const auto refused = RefuseUnknownArguments(argc, argv)) return *refused;
     QApplication application(argc, argv);
     if (const auto refused = RefuseLeftoverArguments(argc, argv)) return *refused;
-    QApplication::setApplicationName("Wendle16");
+    QApplication::setApplicationName(WENDLE_NAME);
     QApplication::setDesktopFileName("io.github.wendle16.Wendle16");
     UseProgramResources(programResources);
     const platform::EndingRequests endingRequests;

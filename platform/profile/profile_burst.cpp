@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "platform/profile/detail/profile_file.h"
+#include "platform/windows/application.h"
 #include "platform/windows/messages.h"
 
 namespace platform::profile {
@@ -21,7 +22,8 @@ struct OpenFile {
 };
 
 void Tell(const char* doing, const std::string& path, const std::string& reason) {
-    std::fprintf(stderr, "Wendle16: cannot %s %s: %s\n", doing, path.c_str(), reason.c_str());
+    std::fprintf(stderr, "%s: cannot %s %s: %s\n", ApplicationName().c_str(), doing, path.c_str(),
+                 reason.c_str());
 }
 
 class Burst {

@@ -2,13 +2,13 @@
 // blocking call.
 #include "platform/sockets/winsock.h"
 
-#include <QCoreApplication>
 #include <cstring>
 #include <string>
 
 #include "platform/sockets/detail/socket_watch.h"
 #include "platform/sockets/detail/winsock_calls.h"
 #include "platform/sockets/seams.h"
+#include "platform/windows/application.h"
 #include "platform/windows/blocking_wait.h"
 
 namespace {
@@ -74,7 +74,7 @@ int WSAStartup(WORD versionRequested, WSADATA* data) {
     // A caller that asks for more than 1.1 is offered 1.1 and decides for itself.
     data->wVersion = SUPPORTED_VERSION;
     data->wHighVersion = SUPPORTED_VERSION;
-    const std::string description = QCoreApplication::applicationName().toStdString() + DESCRIPTION;
+    const std::string description = platform::ApplicationName() + DESCRIPTION;
     std::strncpy(data->szDescription, description.c_str(), WSADESCRIPTION_LEN);
     std::strncpy(data->szSystemStatus, RUNNING, WSASYS_STATUS_LEN);
     data->iMaxSockets = static_cast<unsigned short>(platform::sockets::MAX_SOCKETS);
