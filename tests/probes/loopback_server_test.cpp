@@ -86,7 +86,10 @@ TEST_P(LoopbackServerBehaviour, AnswersAsItsBehaviourSays) {
     const BehaviourCase& row = GetParam();
     LoopbackServer server(0, row.behaviour);
     ASSERT_TRUE(server.listening()) << server.error();
-    const Exchange exchange = Talk(server.port(), row.query);
+    // A row that ends waits for its ending however busy the machine is; only a row that stays
+    // open is judged by a quiet spell.
+    const int quietMs = row.expectedEnding == Ending::StillOpen ? 300 : 5000;
+    const Exchange exchange = Talk(server.port(), row.query, quietMs);
     EXPECT_EQ(exchange.bytes, row.expectedBytes);
     EXPECT_EQ(exchange.ending, row.expectedEnding);
     EXPECT_EQ(server.acceptedCount(), 1);
