@@ -12,6 +12,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/system/clock.h"
+
 namespace bench {
 
 std::string BareTimeProbe(std::uint16_t port) {
@@ -39,8 +41,7 @@ std::string BareTimeProbe(std::uint16_t port) {
     // its zone with no file. Then the clock, which only a process with the right may set.
     ::setenv("TZ", "PST8PST", 1);
     const std::time_t t = static_cast<std::time_t>(value - 2208988800u);
-    const timespec instant{t, 0};
-    const int clockError = ::clock_settime(CLOCK_REALTIME, &instant) == 0 ? 0 : errno;
+    const int clockError = SetComputerClock(t, 0, 0);
     std::tm local{};
     ::localtime_r(&t, &local);
     char date[40];

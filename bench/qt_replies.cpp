@@ -1,7 +1,6 @@
 // Time and Quote replies for the Qt contenders.
 #include "qt_replies.h"
 
-#include <QDBusConnection>
 #include <QDate>
 #include <QDateTime>
 #include <QTimeZone>
@@ -9,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+
+#include "platform/system/clock.h"
 
 namespace bench {
 namespace {
@@ -70,16 +71,10 @@ bool IsDaylight(const QDateTime& standard) {
     return day < end || (day == end && hour < 2);
 }
 
-// 0, or why the clock was not set.
+// 0, or why the clock was not set: the program's own clock call, so that both sides make the
+// same one.
 int SetClock(qint64 utcSeconds) {
-    timespec instant{};
-    instant.tv_sec = static_cast<std::time_t>(utcSeconds);
-    if (::clock_settime(CLOCK_REALTIME, &instant) == 0) return 0;
-    if (errno != EPERM) return errno;
-    // Else the desktop's time service, for a user who may. The benchmarks' bus is nowhere, so
-    // the look for it is all there is of that way, as in the program.
-    static_cast<void>(QDBusConnection::systemBus().isConnected());
-    return EPERM;
+    return SetComputerClock(utcSeconds, 0, 0);
 }
 
 }  // namespace

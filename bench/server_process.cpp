@@ -21,6 +21,7 @@
 #include <string>
 
 #include "measure.h"
+#include "suite_clock.h"
 #include "support/loopback_server.h"
 
 namespace bench {
@@ -202,6 +203,7 @@ struct SettingsDirectory {
 }  // namespace
 
 void PrepareEnvironment() {
+    RecordClockInTheSuite();
     ::setenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent", 1);
     ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent", 1);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
