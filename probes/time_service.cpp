@@ -31,10 +31,10 @@ constexpr int DATE_TEXT_SIZE = 29;
 char timeReply[TIME_REPLY_SIZE];
 int timeReplyLength;
 
-// The reply whose clock setting waits for the time service, and the line shown meanwhile.
+// The reply whose clock setting waits for the time service, and what the line says meanwhile.
 char clockHost[HOST_TEXT_SIZE];
 char clockDate[DATE_TEXT_SIZE];
-char clockLine[RESULT_TEXT_SIZE];
+constexpr const char* ASKING_FORMAT = "Time from %s: %s\r\nSetting the clock..";
 
 // The 32-bit count of seconds since 1900 ran out on 7 February 2036 06:28:16 UTC and started
 // again at 0. As RFC 4330 reads the same count, a value with its top bit set counts from 1900
@@ -79,8 +79,7 @@ void UseTimeReply(std::uint32_t value) {
         clockAsked = TRUE;
         lstrcpy(clockHost, currentHost);
         lstrcpy(clockDate, dateText);
-        wsprintf(resultText, "Time from %s: %s\r\nSetting the clock..", currentHost, dateText);
-        lstrcpy(clockLine, resultText);
+        wsprintf(resultText, ASKING_FORMAT, currentHost, dateText);
         ShowResult(resultText, FALSE);
     } else {
         ShowTimeLine(currentHost, dateText, clockError == 0 ? nullptr : ClockErrorText(clockError));
@@ -139,8 +138,10 @@ void ReadClockAnswer(int error) {
     clockAsked = FALSE;
     // Told only where the line still shows the reply that asked: once another result has
     // taken its place, the answer is about a time no longer shown.
+    char asking[RESULT_TEXT_SIZE];
+    wsprintf(asking, ASKING_FORMAT, clockHost, clockDate);
     char shown[RESULT_TEXT_SIZE];
     GetWindowText(GetDlgItem(mainDialog, IDC_RESULT), shown, RESULT_TEXT_SIZE);
-    if (std::strcmp(shown, clockLine) != 0) return;
+    if (std::strcmp(shown, asking) != 0) return;
     ShowTimeLine(clockHost, clockDate, error == 0 ? nullptr : ClockErrorText(error));
 }

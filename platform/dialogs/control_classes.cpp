@@ -1,25 +1,22 @@
 // The registered classes: a few names, looked up when a dialog is built.
 #include "platform/dialogs/control_classes.h"
 
-#include <QString>
+#include <string>
 #include <vector>
 
 #include "platform/dialogs/control_look.h"
+#include "platform/windows/strings.h"
 
 namespace platform {
 namespace {
 
-bool SameName(const QString& registered, const char* name) {
-    return name != nullptr && registered.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
-}
-
 struct ControlClass {
-    QString name;
+    std::string name;
     ControlMaker make;
 };
 
 struct DialogClass {
-    QString name;
+    std::string name;
     QColor face;
 };
 
@@ -36,7 +33,7 @@ Classes& classes() {
 template <typename Entry>
 Entry* Find(std::vector<Entry>& entries, const char* name) {
     for (Entry& entry : entries)
-        if (SameName(entry.name, name)) return &entry;
+        if (name != nullptr && lstrcmpi(entry.name.c_str(), name) == 0) return &entry;
     return nullptr;
 }
 
@@ -47,7 +44,7 @@ void RegisterControlClass(const char* name, ControlMaker make) {
         known->make = make;
         return;
     }
-    classes().controls.push_back({QString::fromLatin1(name), make});
+    classes().controls.push_back({name, make});
 }
 
 void RegisterDialogClass(const char* name, const QColor& face) {
@@ -55,7 +52,7 @@ void RegisterDialogClass(const char* name, const QColor& face) {
         known->face = face;
         return;
     }
-    classes().dialogs.push_back({QString::fromLatin1(name), face});
+    classes().dialogs.push_back({name, face});
 }
 
 ControlMaker FindControlClass(const char* name) {

@@ -7,6 +7,7 @@
 #include <QPixmap>
 
 #include "platform/windows/handle_table.h"
+#include "platform/windows/strings.h"
 #include "platform/windows/window_system.h"
 
 namespace platform {
@@ -30,9 +31,7 @@ IconResources& iconResources() {
 const char* FindIconPath(const char* name) {
     const IconResources& resources = iconResources();
     for (std::size_t i = 0; i < resources.count; ++i) {
-        if (QString::fromLatin1(resources.icons[i].name)
-                .compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
-            return resources.icons[i].path;
+        if (lstrcmpi(resources.icons[i].name, name) == 0) return resources.icons[i].path;
     }
     return nullptr;
 }
