@@ -122,6 +122,11 @@ char16_t VisibleCharacter(char16_t c) {
     return c;
 }
 
+bool ShowsAsItIs(char byte) {
+    const auto b = static_cast<unsigned char>(byte);
+    return (b >= 0x20 && b < 0x7F) || b == '\t' || b == '\r' || b == '\n';
+}
+
 // Where each character of a text read as UTF-8 starts among its bytes, one entry for each of
 // the two halves of a character beyond U+FFFF, one for a cut character, and the end last.
 std::vector<std::size_t> CharacterStarts(std::string_view bytes, const Utf8Reading& reading) {
@@ -180,24 +185,27 @@ std::string EditedText::bytes(const QString& now) const {
 }
 
 QStringList DisplayLines(std::string_view bytes) {
-    QString text = DecodeWindowText(bytes);
-    for (QChar& c : text) c = QChar(VisibleCharacter(c.unicode()));
-    QStringList lines;
-    QString current;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c != u'\r' && c != u'\n') {
-            current.append(c);
-            continue;
-        }
-        // A CR and an LF side by side, in either order, are one break.
-        const bool pair = i + 1 < text.size() && ((c == u'\r' && text.at(i + 1) == u'\n') ||
-                                                  (c == u'\n' && text.at(i + 1) == u'\r'));
-        if (pair) ++i;
-        lines.append(current);
-        current.clear();
+    // Printable ASCII, tabs and line breaks, as nearly every text is, show as they are.
+    QString text;
+    if (std::all_of(bytes.begin(), bytes.end(), ShowsAsItIs)) {
+        text = QString::fromLatin1(bytes.data(), qsizetype(bytes.size()));
+    } else {
+        text = DecodeWindowText(bytes);
+        for (QChar& c : text) c = QChar(VisibleCharacter(c.unicode()));
     }
-    lines.append(current);
+    QStringList lines;
+    const QChar* chars = text.constData();
+    const qsizetype size = text.size();
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = chars[i].unicode();
+        if (c != u'\r' && c != u'\n') continue;
+        lines.append(text.mid(start, i - start));
+        // A CR and an LF side by side, in either order, are one break.
+        if (i + 1 < size && chars[i + 1].unicode() == (c == u'\r' ? u'\n' : u'\r')) ++i;
+        start = i + 1;
+    }
+    lines.append(start == 0 ? text : text.mid(start));
     return lines;
 }
 
