@@ -11,6 +11,9 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/dialogs/control_look.h"
@@ -52,21 +55,24 @@ class StaticText : public QLabel, public AccessibleControl {
     }
 
     QAccessibleInterface* makeAccessibleInterface() override {
-        return new StaticTextInterface(this);
+        return new StaticTextInterface(this, [this] {
+            decode();
+            return text();
+        });
     }
 
-    // A text that did not change does nothing; the text of a control not shown now (hidden, or
-    // in a hidden dialog) is fitted, laid out and painted once it is shown.
-    void setLines(const QStringList& lines) {
-        if (lines == lines_) return;
-        lines_ = lines;
-        if (!isVisible()) {
-            // What a screen reader reads stays true; fitting, laying out and painting wait.
-            setText(lines_.join(u'\n'));
-            waiting_ = true;
+    // The bytes to show. A control not shown now (hidden, or in a hidden dialog) keeps the
+    // bytes as they came: decoding them waits, as fitting, laying out and painting do, until
+    // it is shown or a screen reader reads it. Its first text is decoded at once, for the
+    // controls it names.
+    void setBytes(std::string_view bytes) {
+        if (isVisible() || !named_) {
+            named_ = true;
+            undecoded_.reset();
+            setLines(DisplayLines(bytes));
             return;
         }
-        showLines(true);
+        undecoded_.emplace(bytes);
     }
 
     void place(const QRect& rect) {
@@ -76,6 +82,7 @@ class StaticText : public QLabel, public AccessibleControl {
 
    protected:
     void showEvent(QShowEvent* event) override {
+        decode();
         if (waiting_) showLines(false);
         findBackground();
         QLabel::showEvent(event);
@@ -110,6 +117,28 @@ class StaticText : public QLabel, public AccessibleControl {
     }
 
    private:
+    // A text that did not change does nothing; the text of a control not shown now is fitted,
+    // laid out and painted once it is shown.
+    void setLines(const QStringList& lines) {
+        if (lines == lines_) return;
+        lines_ = lines;
+        if (!isVisible()) {
+            // What a screen reader reads is true now; fitting, laying out and painting wait.
+            setText(lines_.join(u'\n'));
+            waiting_ = true;
+            return;
+        }
+        showLines(true);
+    }
+
+    // The bytes set while not shown, decoded now.
+    void decode() {
+        if (!undecoded_) return;
+        const std::string bytes = std::move(*undecoded_);
+        undecoded_.reset();
+        setLines(DisplayLines(bytes));
+    }
+
     void showLines(bool tell) {
         waiting_ = false;
         const QString before = text();
@@ -206,8 +235,10 @@ class StaticText : public QLabel, public AccessibleControl {
     Qt::Alignment alignment_;
     QStringList lines_;
     QRect placed_;
-    bool waiting_ = false;           // a text set while not shown, to show when shown
-    std::vector<LaidLine> laidOut_;  // empty until painted after a change
+    bool waiting_ = false;                  // a text set while not shown, to show when shown
+    bool named_ = false;                    // the first text has been decoded
+    std::optional<std::string> undecoded_;  // bytes set while not shown, not decoded yet
+    std::vector<LaidLine> laidOut_;         // empty until painted after a change
 };
 
 }  // namespace
@@ -226,7 +257,7 @@ void StaticControl::showText() {
     // The same bytes again need no decoding.
     if (shown_ && text_ == *shown_) return;
     shown_ = text_;
-    if (auto* label = static_cast<StaticText*>(widget())) label->setLines(DisplayLines(text_));
+    if (auto* label = static_cast<StaticText*>(widget())) label->setBytes(text_);
 }
 
 }  // namespace platform

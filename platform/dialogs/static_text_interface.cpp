@@ -3,11 +3,12 @@
 #include "platform/dialogs/detail/static_text_interface.h"
 
 #include <QLabel>
+#include <utility>
 
 namespace platform {
 
-StaticTextInterface::StaticTextInterface(QLabel* label)
-    : ControlInterface(label, QAccessible::StaticText) {}
+StaticTextInterface::StaticTextInterface(QLabel* label, std::function<QString()> shown)
+    : ControlInterface(label, QAccessible::StaticText), shown_(std::move(shown)) {}
 
 void* StaticTextInterface::interface_cast(QAccessible::InterfaceType type) {
     if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
@@ -17,10 +18,6 @@ void* StaticTextInterface::interface_cast(QAccessible::InterfaceType type) {
 QString StaticTextInterface::text(QAccessible::Text kind) const {
     const QString told = ControlInterface::text(kind);
     return kind == QAccessible::Name && told.isEmpty() ? shown() : told;
-}
-
-QString StaticTextInterface::shown() const {
-    return static_cast<const QLabel*>(object())->text();
 }
 
 void StaticTextInterface::selection(int, int* startOffset, int* endOffset) const {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QLabel>
 #include <QWidget>
 #include <vector>
 
@@ -146,6 +147,27 @@ TEST_F(Accessibility, AChangedTextIsReadByItsNameAndAsText) {
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->text(0, text->characterCount()), QStringLiteral("Connected\nReading"));
     EXPECT_EQ(text->text(10, 13), QStringLiteral("Rea"));
+}
+
+// A hidden dialog decodes a changed text only once it is shown or read; a screen reader that
+// reads it meanwhile hears the latest text, and so does a person once it is shown again.
+TEST_F(Accessibility, AHiddenDialogsChangedTextsAreReadAsTheyNowAre) {
+    ShowWindow(dialog, SW_HIDE);
+    SetWindowText(GetDlgItem(dialog, resultLine), "Reading");
+    SetWindowText(GetDlgItem(dialog, resultLine), "Time from here:\r\nnow");
+    SetWindowText(GetDlgItem(dialog, sentCount), "12");
+    EXPECT_EQ(told(resultLine)->text(QAccessible::Name), QStringLiteral("Time from here:\nnow"));
+    QAccessibleTextInterface* text = told(sentCount)->textInterface();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(0, text->characterCount()), QStringLiteral("12"));
+
+    SetWindowText(GetDlgItem(dialog, sentCount), "13");
+    ShowWindow(dialog, SW_SHOW);
+    platform::testing::ProcessMessages(100);
+    auto* shown = qobject_cast<QLabel*>(widgetOf(GetDlgItem(dialog, sentCount)));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->text(), QStringLiteral("13"));
+    EXPECT_EQ(told(sentCount)->text(QAccessible::Name), QStringLiteral("13"));
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // and which tells every change of it.
 #pragma once
 
+#include <functional>
+
 #include "platform/dialogs/accessible_control.h"
 
 class QLabel;
@@ -10,7 +12,8 @@ namespace platform {
 
 class StaticTextInterface : public ControlInterface, public QAccessibleTextInterface {
    public:
-    explicit StaticTextInterface(QLabel* label);
+    // shown answers the text the label shows, brought up to date.
+    StaticTextInterface(QLabel* label, std::function<QString()> shown);
 
     void* interface_cast(QAccessible::InterfaceType type) override;
     QString text(QAccessible::Text kind) const override;
@@ -31,7 +34,8 @@ class StaticTextInterface : public ControlInterface, public QAccessibleTextInter
     QString attributes(int offset, int* startOffset, int* endOffset) const override;
 
    private:
-    QString shown() const;
+    QString shown() const { return shown_(); }
+    std::function<QString()> shown_;
 };
 
 // Tells a screen reader that the label now shows something other than `before`: by its name
