@@ -6,6 +6,11 @@
 #include "platform/windows/window_system.h"
 
 namespace platform {
+namespace {
+
+constexpr char CONTROL_KIND = 0;
+
+}  // namespace
 
 ControlWindow::ControlWindow(HWND dialog, const DialogItemTemplate& item)
     : text_(item.text != nullptr ? item.text : ""),
@@ -30,8 +35,14 @@ void ControlWindow::setText(std::string_view bytes) {
     showText();
 }
 
+const void* ControlWindow::kind() const {
+    return &CONTROL_KIND;
+}
+
 ControlWindow* FindControlWindow(HWND window) {
-    return dynamic_cast<ControlWindow*>(FindWindowObject(window));
+    WindowObject* found = FindWindowObject(window);
+    return found != nullptr && found->kind() == &CONTROL_KIND ? static_cast<ControlWindow*>(found)
+                                                              : nullptr;
 }
 
 void SendCommand(HWND dialog, int id, HWND control) {

@@ -33,6 +33,7 @@ class ControlWindow : public WindowObject {
     virtual WPARAM checkState() const { return BST_UNCHECKED; }
     virtual void setCheckState(WPARAM) {}
     virtual bool isRadioButton() const { return false; }
+    const void* kind() const final;
 
    protected:
     void setWidget(QWidget* widget) { widget_ = widget; }

@@ -25,6 +25,7 @@ class DialogWindow : public WindowObject {
 
     LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     QWidget* widget() override;
+    const void* kind() const final;
 
     // Sends WM_INITDIALOG and shows the window.
     void start();
@@ -64,6 +65,7 @@ class DialogWindow : public WindowObject {
     QColor background_;
     DialogWidget* widget_;
     std::vector<std::unique_ptr<ControlWindow>> controls_;
+    std::vector<int> controlIds_;   // beside each control, looked up without visiting each one
     std::vector<QRect> itemRects_;  // in dialog units, beside each control
     bool ended_ = false;
     int result_ = 0;

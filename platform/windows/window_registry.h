@@ -25,6 +25,10 @@ class WindowObject {
     virtual QWidget* widget() { return nullptr; }
     // Puts a child window at a rectangle of its parent, in pixels.
     virtual void place(const QRect& rect);
+    // Which of the kinds of window a library defines this one is, each kind known by an
+    // address of its own: a window found by its handle is then known as its kind without a
+    // cast that searches the class tree. Null for a window of no such kind.
+    virtual const void* kind() const { return nullptr; }
 
    private:
     HWND handle_;
