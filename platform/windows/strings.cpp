@@ -115,9 +115,8 @@ void PutNumber(BoundedWriter& out, Directive directive, bool negative, std::uint
 
 void PutText(BoundedWriter& out, Directive directive, const char* text) {
     if (text == nullptr) text = "(null)";
-    std::size_t length = 0;
-    while (text[length] != '\0' && (!directive.hasPrecision || length < directive.precision))
-        ++length;
+    const std::size_t length =
+        directive.hasPrecision ? strnlen(text, directive.precision) : std::strlen(text);
     directive.zeroPad = false;
     PutField(out, directive, "", text, length, 0);
 }
@@ -136,7 +135,12 @@ int FormatText(char* buffer, std::size_t size, const char* format, const FormatA
     const char* cursor = format;
     while (*cursor != '\0') {
         if (*cursor != '%') {
-            out.put(*cursor++);
+            // The text up to the next directive, in one piece.
+            const char* end = std::strchr(cursor, '%');
+            const std::size_t length =
+                end != nullptr ? static_cast<std::size_t>(end - cursor) : std::strlen(cursor);
+            out.put(cursor, length);
+            cursor += length;
             continue;
         }
         const char* start = cursor++;
