@@ -1,140 +1,159 @@
-// One epoll set for all the library's descriptors, each registered one-shot: the kernel
-// disarms a descriptor when it reports it, so a fired watch needs no call to end it. The set's
-// own descriptor is watched by one socket notifier for the whole life of the event loop.
+// Each watched direction of a descriptor is a socket notifier of the event loop's own, so the
+// descriptor joins the wait the loop makes anyway. A notifier is switched on when its watch is
+// armed, and stays on when the watch fires or is ended: a watch armed again after it fired (a
+// read event, then a receive) then costs nothing, and a notifier that fires with no watch
+// armed goes off then, so it wakes the loop at most once for nothing. A watch armed while its
+// notifier was on does not believe the notifier's next firing, which may tell of readiness the
+// loop found before the arming; a notifier is level-triggered, so readiness that lasts is told
+// again. A descriptor about to be
+// closed has its notifiers switched off at once, since a closed descriptor may not be polled.
+// Notifiers are kept, off, for the next descriptors: the next socket most often gets the same
+// descriptor number.
 #include "platform/sockets/detail/socket_watch.h"
-
-#include <sys/epoll.h>
-#include <unistd.h>
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
-#include <QPointer>
 #include <QSocketNotifier>
 #include <map>
+#include <memory>
+#include <vector>
 
 namespace platform::watch {
 namespace {
 
-struct Watched {
-    std::function<void()> onRead;
-    std::function<void()> onWrite;
-    unsigned armed = 0;     // directions wanted
-    unsigned inKernel = 0;  // directions the kernel's registration reports
-    bool registered = false;
+struct Side {
+    std::unique_ptr<QSocketNotifier> notifier;
+    std::function<void()> ready;
+    bool armed = false;
+    // Armed while its notifier was on: what the loop last found may be older than the arming
+    // (data found, then received), so the notifier's next firing is not believed.
+    bool stale = false;
 };
 
-constexpr unsigned READ_EVENTS = EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR;
-constexpr unsigned WRITE_EVENTS = EPOLLOUT | EPOLLHUP | EPOLLERR;
-constexpr int BATCH = 16;
+struct Watched {
+    Side read, write;
+    Side& side(Direction direction) { return direction == READ ? read : write; }
+};
 
 class Watch {
    public:
     void arm(int fd, Direction direction, std::function<void()> ready) {
-        Watched& watched = descriptors_[fd];
-        (direction == READ ? watched.onRead : watched.onWrite) = std::move(ready);
-        watched.armed |= direction;
-        // Told to the kernel just before the loop next waits, so that a watch ended or armed
-        // again meanwhile (a receive, then the close) costs nothing.
-        if (QAbstractEventDispatcher::instance() == nullptr) sync(fd, watched);
+        Side& side = descriptors_[fd].side(direction);
+        side.ready = std::move(ready);
+        side.armed = true;
+        // With no event loop there is nothing that could fire.
+        if (!side.notifier && QAbstractEventDispatcher::instance() != nullptr)
+            side.notifier = take(fd, direction);
+        if (!side.notifier) return;
+        if (side.notifier->isEnabled()) {
+            side.stale = true;
+        } else {
+            side.notifier->setEnabled(true);
+        }
     }
 
     void disarm(int fd, Direction direction) {
         auto found = descriptors_.find(fd);
         if (found == descriptors_.end()) return;
-        // A watch left in the kernel fires at most once more, and finds nothing armed.
-        found->second.armed &= ~static_cast<unsigned>(direction);
-        (direction == READ ? found->second.onRead : found->second.onWrite) = nullptr;
-    }
-
-    void open() { start(); }
-
-    void close() {
-        delete notifier_.data();
-        if (epoll_ >= 0) ::close(epoll_);
-        epoll_ = -1;
-        descriptors_.clear();
+        // The notifier stays on: it fires at most once more, for nothing, and goes off then.
+        Side& side = found->second.side(direction);
+        side.armed = false;
+        side.ready = nullptr;
     }
 
     void forget(int fd) {
-        // Closing the descriptor takes it out of the epoll set.
-        descriptors_.erase(fd);
+        auto found = descriptors_.find(fd);
+        if (found == descriptors_.end()) return;
+        keep(std::move(found->second.read.notifier), READ);
+        keep(std::move(found->second.write.notifier), WRITE);
+        descriptors_.erase(found);
     }
 
-   private:
-    void start() {
-        if (epoll_ < 0) epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
-        QAbstractEventDispatcher* loop = QAbstractEventDispatcher::instance();
-        if (notifier_ || QCoreApplication::instance() == nullptr || loop == nullptr) return;
-        notifier_ =
-            new QSocketNotifier(epoll_, QSocketNotifier::Read, QCoreApplication::instance());
-        QObject::connect(notifier_.data(), &QSocketNotifier::activated, [this] { dispatch(); });
-        // Before each wait, and before each pass that does not wait.
-        QObject::connect(loop, &QAbstractEventDispatcher::aboutToBlock, notifier_.data(),
-                         [this] { syncAll(); });
-        QObject::connect(loop, &QAbstractEventDispatcher::awake, notifier_.data(),
-                         [this] { syncAll(); });
-    }
-
-    void syncAll() {
-        for (auto& [fd, watched] : descriptors_) sync(fd, watched);
-    }
-
-    // Asks the kernel for the directions wanted that it does not watch yet.
-    void sync(int fd, Watched& watched) {
-        if ((watched.armed & ~watched.inKernel) == 0) return;
-        start();
-        epoll_event event{};
-        event.events = EPOLLONESHOT | (watched.armed & READ ? READ_EVENTS : 0u) |
-                       (watched.armed & WRITE ? WRITE_EVENTS : 0u);
-        event.data.fd = fd;
-        // A descriptor closed behind the watch's back and made anew is not in the set any more.
-        if (!watched.registered || ::epoll_ctl(epoll_, EPOLL_CTL_MOD, fd, &event) != 0)
-            watched.registered = ::epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &event) == 0;
-        watched.inKernel = watched.armed;
-    }
-
-    void dispatch() {
-        epoll_event events[BATCH];
-        const int count = ::epoll_wait(epoll_, events, BATCH, 0);
-        for (int i = 0; i < count; ++i) {
-            const int fd = events[i].data.fd;
-            auto found = descriptors_.find(fd);
-            if (found == descriptors_.end()) continue;
-            found->second.inKernel = 0;  // one-shot: the kernel has disarmed it
-            const unsigned reported = events[i].events;
-            unsigned fired = 0;
-            if ((reported & READ_EVENTS) && (found->second.armed & READ)) fired |= READ;
-            if ((reported & WRITE_EVENTS) && (found->second.armed & WRITE)) fired |= WRITE;
-            found->second.armed &= ~fired;
-            // Each callback may arm, disarm or forget any descriptor, this one too.
-            if (fired & WRITE) call(fd, WRITE);
-            if (fired & READ) call(fd, READ);
+    void close() {
+        for (auto& [fd, watched] : descriptors_) {
+            drop(std::move(watched.read.notifier));
+            drop(std::move(watched.write.notifier));
+        }
+        descriptors_.clear();
+        for (Spare& spare : spare_) {
+            for (auto& notifier : spare) drop(std::move(notifier));
+            spare.clear();
         }
     }
 
-    void call(int fd, Direction direction) {
+   private:
+    using Spare = std::vector<std::unique_ptr<QSocketNotifier>>;
+
+    Spare& spare(Direction direction) { return spare_[direction == READ ? 0 : 1]; }
+
+    std::unique_ptr<QSocketNotifier> take(int fd, Direction direction) {
+        Spare& kept = spare(direction);
+        if (!kept.empty()) {
+            // One that watched this same descriptor number needs no new descriptor.
+            auto same = kept.end() - 1;
+            for (auto it = kept.begin(); it != kept.end(); ++it)
+                if ((*it)->socket() == fd) same = it;
+            std::unique_ptr<QSocketNotifier> notifier = std::move(*same);
+            kept.erase(same);
+            if (notifier->socket() != fd) notifier->setSocket(fd);
+            return notifier;
+        }
+        auto notifier = std::make_unique<QSocketNotifier>(
+            direction == READ ? QSocketNotifier::Read : QSocketNotifier::Write);
+        notifier->setSocket(fd);
+        QObject::connect(notifier.get(), &QSocketNotifier::activated, notifier.get(),
+                         [this, direction, from = notifier.get()](QSocketDescriptor socket) {
+                             fire(from, static_cast<int>(socket), direction);
+                         });
+        return notifier;
+    }
+
+    // Off now: its descriptor is closed next, and a closed descriptor may not be polled.
+    void keep(std::unique_ptr<QSocketNotifier> notifier, Direction direction) {
+        if (!notifier) return;
+        if (notifier->isEnabled()) notifier->setEnabled(false);
+        spare(direction).push_back(std::move(notifier));
+    }
+
+    // A notifier may be closed from inside its own signal: it goes once that has returned.
+    static void drop(std::unique_ptr<QSocketNotifier> notifier) {
+        if (!notifier) return;
+        notifier->setEnabled(false);
+        if (QCoreApplication::instance() != nullptr) notifier.release()->deleteLater();
+    }
+
+    void fire(QSocketNotifier* from, int fd, Direction direction) {
         auto found = descriptors_.find(fd);
-        if (found == descriptors_.end()) return;
-        std::function<void()> ready =
-            std::move(direction == READ ? found->second.onRead : found->second.onWrite);
+        Side* side = found == descriptors_.end() ? nullptr : &found->second.side(direction);
+        if (side == nullptr || side->notifier.get() != from || !side->armed) {
+            // Nobody waits for this: off until the next watch is armed.
+            from->setEnabled(false);
+            return;
+        }
+        if (side->stale) {
+            // The notifier stays on: if the descriptor is still ready, the loop's next look,
+            // made after the arming, finds it so again.
+            side->stale = false;
+            return;
+        }
+        side->armed = false;
+        // The callback may arm, disarm or forget any descriptor, this one too.
+        const std::function<void()> ready = std::move(side->ready);
+        side->ready = nullptr;
         if (ready) ready();
     }
 
-    int epoll_ = -1;
-    QPointer<QSocketNotifier> notifier_;
     std::map<int, Watched> descriptors_;
+    Spare spare_[2];  // off, for the next descriptors: read, write
 };
 
+// Never destroyed: a notifier may not outlive the event loop's own state at exit.
 Watch& watch() {
-    static Watch instance;
-    return instance;
+    static Watch* instance = new Watch;
+    return *instance;
 }
 
 }  // namespace
-
-void Open() {
-    watch().open();
-}
 
 void Close() {
     watch().close();

@@ -80,7 +80,7 @@ int WSAStartup(WORD versionRequested, WSADATA* data) {
     data->iMaxSockets = static_cast<unsigned short>(platform::sockets::MAX_SOCKETS);
     data->iMaxUdpDg = MAX_DATAGRAM;
     data->lpVendorInfo = nullptr;
-    if (startCount++ == 0) platform::watch::Open();
+    ++startCount;
     return 0;
 }
 

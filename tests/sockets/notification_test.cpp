@@ -1,5 +1,8 @@
 // Socket events as posted messages: when each comes, when it comes again, and that a closed or
 // re-selected socket's notices never arrive.
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <ostream>
 #include <string>
 #include <type_traits>
@@ -60,6 +63,33 @@ TEST_F(Notification, WriteComesFirstAndOnceThenReadOncePerReceive) {
     ProcessMessages(SETTLE_MS);
     EXPECT_EQ(reads(), 3) << "the end of data, once received";
     EXPECT_EQ(writes(), 1);
+}
+
+// The loop finds data, and something handled before the read notice in that same pass takes
+// it: the notice that would follow tells of data no longer there, and never comes.
+TEST_F(Notification, DataTakenInThePassThatFoundItBringsNoEmptyReadNotice) {
+    ASSERT_EQ(WSAAsyncSelect(s, window.handle(), WM_SOCKET_NOTIFY, FD_READ), 0);
+    ASSERT_TRUE(server.write("ab"));
+    ASSERT_TRUE(ProcessMessagesUntil([&] { return reads() == 1; }));
+    char buffer[16];
+    ASSERT_EQ(recv(s, buffer, 1, 0), 1);
+    ASSERT_TRUE(ProcessMessagesUntil([&] { return reads() == 2; }))
+        << "a receive that leaves data behind";
+
+    // Taken by an event that the loop handles in the pass that finds "b" still there.
+    int taken = -1;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [&] { taken = recv(s, buffer, sizeof buffer, 0); },
+        Qt::QueuedConnection);
+    QAbstractEventDispatcher::instance()->processEvents(QEventLoop::AllEvents);
+    ASSERT_EQ(taken, 1);
+    ProcessMessages(SETTLE_MS);
+    EXPECT_EQ(reads(), 2) << "a read notice with nothing to read";
+    EXPECT_EQ(recv(s, buffer, sizeof buffer, 0), SOCKET_ERROR);
+    EXPECT_EQ(WSAGetLastError(), WSAEWOULDBLOCK);
+
+    ASSERT_TRUE(server.write("c"));
+    EXPECT_TRUE(ProcessMessagesUntil([&] { return reads() == 3; })) << "new data after that";
 }
 
 TEST_F(Notification, WriteComesAgainOnlyAfterASendWouldHaveBlocked) {

@@ -1,6 +1,6 @@
-// Readiness of the library's descriptors, watched by one epoll set that the event loop sees as
-// a single descriptor: arming or ending a watch costs no work of the loop's own, and the loop
-// wakes once for each event. A watch fires once; it is armed again for the next event.
+// Readiness of the library's descriptors, watched by the event loop in the wait it makes anyway:
+// arming or ending a watch costs no system call. A watch fires once; it is armed again for the
+// next event.
 #pragma once
 
 #include <functional>
@@ -9,9 +9,7 @@ namespace platform::watch {
 
 enum Direction : unsigned { READ = 1, WRITE = 2 };
 
-// The set is made when the library starts and closed when it is cleaned up for the last time,
-// so that no descriptor of the library outlives it.
-void Open();
+// Ends every watch, when the library is cleaned up for the last time.
 void Close();
 
 // Calls `ready` once, from the event loop, when the descriptor has data, its end of data or an
