@@ -1,11 +1,17 @@
-// Posted and sent messages. A posted message travels as a Qt event, so that it is delivered
-// first in, first out, by whatever event loop is running: the modal dialog's or the nested
-// loop of a blocking socket call.
+// Posted and sent messages. Posted messages wait in a queue of their own and are delivered,
+// first in, first out, by whatever event loop is running (the modal dialog's, or the nested
+// loop of a blocking socket call): each time the loop looks for work, before it waits and once
+// it has handled what woke it, so that a message posted while the loop works is delivered in
+// the same pass, and posting costs the loop no wake-up of its own. A message that a delivery
+// posts waits for the loop's next look, which a wake-up then brings at once.
 #include "platform/windows/messages.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
+#include <QPointer>
+#include <deque>
 #include <utility>
 #include <vector>
 
@@ -15,11 +21,8 @@
 namespace platform {
 namespace {
 
-const QEvent::Type postedMessageEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+const QEvent::Type deliverEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 const QEvent::Type endOfMessageEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
-
-// Posted messages that wait: neither delivered (nor being delivered) nor dropped.
-int waitingPosted = 0;
 
 // How deep the messages being handled are nested, and what is to run when the outermost ends.
 struct Handling {
@@ -38,54 +41,78 @@ void RunEndOfMessageTasks() {
     for (const auto& task : tasks) task();
 }
 
-class PostedMessage : public QEvent {
-   public:
-    PostedMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                  std::function<bool()> delivered)
-        : QEvent(postedMessageEvent),
-          window(window),
-          message(message),
-          wParam(wParam),
-          lParam(lParam),
-          delivered(std::move(delivered)) {
-        ++waitingPosted;
-    }
-    ~PostedMessage() override { stopWaiting(); }
-    PostedMessage(const PostedMessage&) = delete;
-    PostedMessage& operator=(const PostedMessage&) = delete;
+struct PostedMessage {
     HWND window;
     UINT message;
     WPARAM wParam;
     LPARAM lParam;
     std::function<bool()> delivered;
-
-    void stopWaiting() {
-        if (waiting_) --waitingPosted;
-        waiting_ = false;
-    }
-
-   private:
-    bool waiting_ = true;
 };
 
-class Dispatcher : public QObject {
+class PostedQueue : public QObject {
+   public:
+    void post(PostedMessage message) {
+        watchLoop();
+        messages_.push_back(std::move(message));
+    }
+
+    // Delivers the messages waiting now; answers whether there were any.
+    bool deliver() {
+        // One posted by a delivery waits for the next look, so that a message that posts
+        // itself again cannot hold the loop here.
+        std::size_t count = messages_.size();
+        const bool any = count != 0;
+        for (; count != 0 && !messages_.empty(); --count) {
+            PostedMessage posted = std::move(messages_.front());
+            messages_.pop_front();
+            if (posted.delivered && !posted.delivered()) continue;
+            SendMessage(posted.window, posted.message, posted.wParam, posted.lParam);
+        }
+        // The loop is not to wait while any is left.
+        if (!messages_.empty() && !wakeUpPosted_ && QCoreApplication::instance() != nullptr) {
+            wakeUpPosted_ = true;
+            QCoreApplication::postEvent(this, new QEvent(deliverEvent));
+        }
+        return any;
+    }
+
+    void drop() { messages_.clear(); }
+    bool empty() const { return messages_.empty(); }
+
    protected:
     bool event(QEvent* event) override {
         if (event->type() == endOfMessageEvent) {
             RunEndOfMessageTasks();
             return true;
         }
-        if (event->type() != postedMessageEvent) return QObject::event(event);
-        auto* posted = static_cast<PostedMessage*>(event);
-        posted->stopWaiting();
-        if (posted->delivered && !posted->delivered()) return true;
-        SendMessage(posted->window, posted->message, posted->wParam, posted->lParam);
+        if (event->type() != deliverEvent) return QObject::event(event);
+        wakeUpPosted_ = false;
+        deliver();
         return true;
     }
+
+   private:
+    // Before each wait, and each time the loop has handled what woke it or looks without
+    // waiting.
+    void watchLoop() {
+        QAbstractEventDispatcher* loop = QAbstractEventDispatcher::instance();
+        if (loop == nullptr || loop == watched_) return;
+        watched_ = loop;
+        QObject::connect(loop, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+            if (!messages_.empty()) deliver();
+        });
+        QObject::connect(loop, &QAbstractEventDispatcher::awake, this, [this] {
+            if (!messages_.empty()) deliver();
+        });
+    }
+
+    std::deque<PostedMessage> messages_;
+    QPointer<QAbstractEventDispatcher> watched_;
+    bool wakeUpPosted_ = false;
 };
 
-Dispatcher& dispatcher() {
-    static Dispatcher instance;
+PostedQueue& queue() {
+    static PostedQueue instance;
     return instance;
 }
 
@@ -95,8 +122,7 @@ bool PostWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                        std::function<bool()> beforeDelivery) {
     if (FindWindowObject(window) == nullptr || QCoreApplication::instance() == nullptr)
         return false;
-    QCoreApplication::postEvent(&dispatcher(), new PostedMessage(window, message, wParam, lParam,
-                                                                 std::move(beforeDelivery)));
+    queue().post({window, message, wParam, lParam, std::move(beforeDelivery)});
     return true;
 }
 
@@ -105,24 +131,26 @@ bool AtEndOfMessage(std::function<void()> task) {
     // Delivered only if the handler runs an event loop before it returns; otherwise the
     // tasks have run by then and it finds nothing left.
     if (handling().atEnd.empty() && QCoreApplication::instance() != nullptr)
-        QCoreApplication::postEvent(&dispatcher(), new QEvent(endOfMessageEvent));
+        QCoreApplication::postEvent(&queue(), new QEvent(endOfMessageEvent));
     handling().atEnd.push_back(std::move(task));
     return true;
 }
 
 void DropPostedMessages() {
-    QCoreApplication::removePostedEvents(&dispatcher(), postedMessageEvent);
+    queue().drop();
 }
 
 void EndMessageHandlingNow() {
     RunEndOfMessageTasks();
 }
 
-void DeliverPostedMessages() {
+bool DeliverPostedMessages() {
     // Bounded, so that a message that posts itself again cannot keep the ending from ending.
     constexpr int MOST_ROUNDS = 16;
-    for (int round = 0; waitingPosted > 0 && round < MOST_ROUNDS; ++round)
-        QCoreApplication::sendPostedEvents(&dispatcher(), postedMessageEvent);
+    bool any = false;
+    for (int round = 0; !queue().empty() && round < MOST_ROUNDS; ++round)
+        any = queue().deliver() || any;
+    return any;
 }
 
 }  // namespace platform

@@ -22,10 +22,11 @@ bool PostWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
 bool AtEndOfMessage(std::function<void()> task);
 
 // For an ending that can run no event loop (the display has gone): drops every posted message
-// still waiting, delivers those posted since, without an event loop, until none waits, and
-// runs at once the tasks that wait for the end of the message being handled.
+// still waiting, delivers those posted since, without an event loop, until none waits (and
+// answers whether there were any), and runs at once the tasks that wait for the end of the
+// message being handled.
 void DropPostedMessages();
-void DeliverPostedMessages();
+bool DeliverPostedMessages();
 void EndMessageHandlingNow();
 
 }  // namespace platform

@@ -1,8 +1,12 @@
 // Posted messages arrive first in, first out; sent ones at once.
 #include <gtest/gtest.h>
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QThread>
+#include <QTimer>
 #include <vector>
 
 #include "platform/windows/testing/hooks.h"
@@ -19,6 +23,32 @@ class Recorder : public platform::WindowObject {
         return 7;
     }
 };
+
+// A window whose handler posts the next message of a chain, as a handler may.
+class Chain : public platform::WindowObject {
+   public:
+    std::vector<UINT> seen;
+    LRESULT handleMessage(UINT message, WPARAM, LPARAM) override {
+        seen.push_back(message);
+        if (message < WM_USER + 3) PostMessage(handle(), message + 1, 0, 0);
+        return 0;
+    }
+};
+
+// A loop that may wait for more events never waits while a posted message waits: one posted
+// before it looks, nor one that a delivery posts. A timer ends a wait that should not be.
+TEST(Messages, ALoopThatMayWaitDeliversWhatWaitsWithoutWaiting) {
+    Chain window;
+    PostMessage(window.handle(), WM_USER + 1, 0, 0);
+    QTimer safety;
+    safety.start(3000);
+    QElapsedTimer clock;
+    clock.start();
+    for (int look = 0; look < 3 && window.seen.size() < 3; ++look)
+        QAbstractEventDispatcher::instance()->processEvents(QEventLoop::WaitForMoreEvents);
+    EXPECT_LT(clock.elapsed(), 1000) << "the loop waited with a message posted";
+    EXPECT_EQ(window.seen, (std::vector<UINT>{WM_USER + 1, WM_USER + 2, WM_USER + 3}));
+}
 
 TEST(Messages, PostedMessagesArriveInOrderAndSentOnesAtOnce) {
     Recorder window;

@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QThread>
 
+#include "platform/windows/messages.h"
 #include "platform/windows/testing/hooks.h"
 
 namespace platform::testing {
@@ -17,9 +18,12 @@ constexpr int quietMilliseconds = 20;
 bool ProcessWaitingEvents() {
     QCoreApplication::sendPostedEvents();
     QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
-    const bool handled = dispatcher != nullptr && dispatcher->processEvents(QEventLoop::AllEvents);
+    // Posted messages are delivered as the loop looks; those delivered count as handled.
+    bool handled = platform::DeliverPostedMessages();
+    handled =
+        (dispatcher != nullptr && dispatcher->processEvents(QEventLoop::AllEvents)) || handled;
     QCoreApplication::sendPostedEvents();
-    return handled;
+    return platform::DeliverPostedMessages() || handled;
 }
 
 }  // namespace
