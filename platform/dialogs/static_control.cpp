@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,13 +65,14 @@ class StaticText : public QLabel, public AccessibleControl {
     // it is shown or a screen reader reads it. Its first text is decoded at once, for the
     // controls it names.
     void setBytes(std::string_view bytes) {
+        // The same bytes again need no decoding.
+        if (named_ && bytes == bytes_) return;
+        bytes_.assign(bytes);
+        decoded_ = false;
         if (isVisible() || !named_) {
             named_ = true;
-            undecoded_.reset();
-            setLines(DisplayLines(bytes));
-            return;
+            decode();
         }
-        undecoded_.emplace(bytes);
     }
 
     void place(const QRect& rect) {
@@ -131,12 +131,11 @@ class StaticText : public QLabel, public AccessibleControl {
         showLines(true);
     }
 
-    // The bytes set while not shown, decoded now.
+    // The bytes set last, decoded now if they have not been.
     void decode() {
-        if (!undecoded_) return;
-        const std::string bytes = std::move(*undecoded_);
-        undecoded_.reset();
-        setLines(DisplayLines(bytes));
+        if (decoded_) return;
+        decoded_ = true;
+        setLines(DisplayLines(bytes_));
     }
 
     void showLines(bool tell) {
@@ -235,10 +234,11 @@ class StaticText : public QLabel, public AccessibleControl {
     Qt::Alignment alignment_;
     QStringList lines_;
     QRect placed_;
-    bool waiting_ = false;                  // a text set while not shown, to show when shown
-    bool named_ = false;                    // the first text has been decoded
-    std::optional<std::string> undecoded_;  // bytes set while not shown, not decoded yet
-    std::vector<LaidLine> laidOut_;         // empty until painted after a change
+    bool waiting_ = false;           // a text set while not shown, to show when shown
+    bool named_ = false;             // the first text has been decoded
+    std::string bytes_;              // the bytes set last
+    bool decoded_ = false;           // and shown as lines_ (while not shown, they wait)
+    std::vector<LaidLine> laidOut_;  // empty until painted after a change
 };
 
 }  // namespace
@@ -254,9 +254,6 @@ void StaticControl::place(const QRect& rect) {
 }
 
 void StaticControl::showText() {
-    // The same bytes again need no decoding.
-    if (shown_ && text_ == *shown_) return;
-    shown_ = text_;
     if (auto* label = static_cast<StaticText*>(widget())) label->setBytes(text_);
 }
 

@@ -2,9 +2,6 @@
 // WM_CTLCOLOR each time it paints.
 #pragma once
 
-#include <optional>
-#include <string>
-
 #include "platform/dialogs/control_window.h"
 
 class QWidget;
@@ -18,9 +15,6 @@ class StaticControl : public ControlWindow {
 
    protected:
     void showText() override;
-
-   private:
-    std::optional<std::string> shown_;  // the bytes shown last
 };
 
 }  // namespace platform
