@@ -1,6 +1,9 @@
 // The main dialog for the benchmarks: opened modelessly from its template, as the tests do.
 #include "program_dialog.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+
 #include "app/main_dialog.h"
 #include "app/probe_cycle.h"
 #include "app/wendle.h"
@@ -28,6 +31,10 @@ void OpenProgramWindow() {
 
 void CloseProgramWindow() {
     platform::testing::DestroyDialog(mainDialog);
+    // The dialog's widget goes once its own events are over, as a deferred delete, which no
+    // loop outside exec() carries out: gone now, as the twin's is, so that no open pays for
+    // the dialogs closed before it.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 void OpenProgramDialog(int serviceButton, Cycle cycle) {
