@@ -5,10 +5,9 @@
 // armed goes off then, so it wakes the loop at most once for nothing. A watch armed while its
 // notifier was on does not believe the notifier's next firing, which may tell of readiness the
 // loop found before the arming; a notifier is level-triggered, so readiness that lasts is told
-// again. A descriptor about to be
-// closed has its notifiers switched off at once, since a closed descriptor may not be polled.
-// Notifiers are kept, off, for the next descriptors: the next socket most often gets the same
-// descriptor number.
+// again. A descriptor about to be closed has its notifiers switched off at once, since a
+// closed descriptor may not be polled. Notifiers are kept, off, for the next descriptors: the
+// next socket most often gets the same descriptor number.
 #include "platform/sockets/detail/socket_watch.h"
 
 #include <QAbstractEventDispatcher>

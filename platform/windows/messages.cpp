@@ -98,6 +98,8 @@ class PostedQueue : public QObject {
         QAbstractEventDispatcher* loop = QAbstractEventDispatcher::instance();
         if (loop == nullptr || loop == watched_) return;
         watched_ = loop;
+        // A wake-up posted under a loop that has gone went with it.
+        wakeUpPosted_ = false;
         QObject::connect(loop, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
             if (!messages_.empty()) deliver();
         });
