@@ -40,9 +40,7 @@ const void* ControlWindow::kind() const {
 }
 
 ControlWindow* FindControlWindow(HWND window) {
-    WindowObject* found = FindWindowObject(window);
-    return found != nullptr && found->kind() == &CONTROL_KIND ? static_cast<ControlWindow*>(found)
-                                                              : nullptr;
+    return FindWindowOfKind<ControlWindow>(window, &CONTROL_KIND);
 }
 
 void SendCommand(HWND dialog, int id, HWND control) {

@@ -8,7 +8,6 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QWidget>
-#include <algorithm>
 
 #include "platform/dialogs/accessible_control.h"
 #include "platform/dialogs/control_classes.h"
@@ -129,7 +128,6 @@ DialogWindow::DialogWindow(const DialogTemplate& dialogTemplate, DLGPROC procedu
 DialogWindow::~DialogWindow() {
     if (loop_ != nullptr) loop_->exit();
     controls_.clear();
-    controlIds_.clear();
     // The widget may be in the middle of one of its own events; it goes once they are over.
     widget_->hide();
     widget_->deleteLater();
@@ -153,7 +151,6 @@ void DialogWindow::createControls(const DialogTemplate& dialogTemplate) {
         }
         shown->setVisible(control->hasStyle(WS_VISIBLE));
         itemRects_.emplace_back(item.x, item.y, item.cx, item.cy);
-        controlIds_.push_back(control->id());
         controls_.push_back(std::move(control));
     }
 }
@@ -237,9 +234,10 @@ QWidget* DialogWindow::widget() {
 }
 
 ControlWindow* DialogWindow::control(int id) const {
-    const auto found = std::find(controlIds_.begin(), controlIds_.end(), id);
-    return found == controlIds_.end() ? nullptr
-                                      : controls_[std::size_t(found - controlIds_.begin())].get();
+    for (const auto& control : controls_) {
+        if (control->id() == id) return control.get();
+    }
+    return nullptr;
 }
 
 ControlWindow* DialogWindow::controlShownBy(const QWidget* shown) const {
@@ -264,9 +262,7 @@ const void* DialogWindow::kind() const {
 }
 
 DialogWindow* FindDialogWindow(HWND window) {
-    WindowObject* found = FindWindowObject(window);
-    return found != nullptr && found->kind() == &DIALOG_KIND ? static_cast<DialogWindow*>(found)
-                                                             : nullptr;
+    return FindWindowOfKind<DialogWindow>(window, &DIALOG_KIND);
 }
 
 }  // namespace platform

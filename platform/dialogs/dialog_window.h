@@ -65,7 +65,6 @@ class DialogWindow : public WindowObject {
     QColor background_;
     DialogWidget* widget_;
     std::vector<std::unique_ptr<ControlWindow>> controls_;
-    std::vector<int> controlIds_;   // beside each control, looked up without visiting each one
     std::vector<QRect> itemRects_;  // in dialog units, beside each control
     bool ended_ = false;
     int result_ = 0;

@@ -46,11 +46,14 @@ struct LaidLine {
 
 class StaticText : public QLabel, public AccessibleControl {
    public:
-    StaticText(HWND dialog, HWND control, Qt::Alignment alignment, QWidget* parent)
-        : QLabel(parent), dialog_(dialog), control_(control), alignment_(alignment) {
+    // The first text is decoded at once, for the controls it names.
+    StaticText(HWND dialog, HWND control, Qt::Alignment alignment, std::string_view bytes,
+               QWidget* parent)
+        : QLabel(parent), dialog_(dialog), control_(control), alignment_(alignment), bytes_(bytes) {
         setTextFormat(Qt::PlainText);
         setWordWrap(true);
         setAlignment(alignment | Qt::AlignTop);
+        decode();
     }
 
     QAccessibleInterface* makeAccessibleInterface() override {
@@ -62,17 +65,13 @@ class StaticText : public QLabel, public AccessibleControl {
 
     // The bytes to show. A control not shown now (hidden, or in a hidden dialog) keeps the
     // bytes as they came: decoding them waits, as fitting, laying out and painting do, until
-    // it is shown or a screen reader reads it. Its first text is decoded at once, for the
-    // controls it names.
+    // it is shown or a screen reader reads it.
     void setBytes(std::string_view bytes) {
         // The same bytes again need no decoding.
-        if (named_ && bytes == bytes_) return;
+        if (bytes == bytes_) return;
         bytes_.assign(bytes);
         decoded_ = false;
-        if (isVisible() || !named_) {
-            named_ = true;
-            decode();
-        }
+        if (isVisible()) decode();
     }
 
     void place(const QRect& rect) {
@@ -235,7 +234,6 @@ class StaticText : public QLabel, public AccessibleControl {
     QStringList lines_;
     QRect placed_;
     bool waiting_ = false;           // a text set while not shown, to show when shown
-    bool named_ = false;             // the first text has been decoded
     std::string bytes_;              // the bytes set last
     bool decoded_ = false;           // and shown as lines_ (while not shown, they wait)
     std::vector<LaidLine> laidOut_;  // empty until painted after a change
@@ -245,8 +243,7 @@ class StaticText : public QLabel, public AccessibleControl {
 
 StaticControl::StaticControl(HWND dialog, const DialogItemTemplate& item, QWidget* parent)
     : ControlWindow(dialog, item) {
-    setWidget(new StaticText(dialog, handle(), StaticAlignment(ownStyle()), parent));
-    showText();
+    setWidget(new StaticText(dialog, handle(), StaticAlignment(ownStyle()), text_, parent));
 }
 
 void StaticControl::place(const QRect& rect) {

@@ -6,8 +6,8 @@
 // notifier was on does not believe the notifier's next firing, which may tell of readiness the
 // loop found before the arming; a notifier is level-triggered, so readiness that lasts is told
 // again. A descriptor about to be closed has its notifiers switched off at once, since a
-// closed descriptor may not be polled. Notifiers are kept, off, for the next descriptors: the
-// next socket most often gets the same descriptor number.
+// closed descriptor may not be polled, and kept, off, for the next socket of that number: the
+// next socket most often gets the same one.
 #include "platform/sockets/detail/socket_watch.h"
 
 #include <QAbstractEventDispatcher>
@@ -15,7 +15,6 @@
 #include <QSocketNotifier>
 #include <map>
 #include <memory>
-#include <vector>
 
 namespace platform::watch {
 namespace {
@@ -42,7 +41,7 @@ class Watch {
         side.armed = true;
         // With no event loop there is nothing that could fire.
         if (!side.notifier && QAbstractEventDispatcher::instance() != nullptr)
-            side.notifier = take(fd, direction);
+            side.notifier = make(fd, direction);
         if (!side.notifier) return;
         if (side.notifier->isEnabled()) {
             side.stale = true;
@@ -55,17 +54,18 @@ class Watch {
         auto found = descriptors_.find(fd);
         if (found == descriptors_.end()) return;
         // The notifier stays on: it fires at most once more, for nothing, and goes off then.
-        Side& side = found->second.side(direction);
-        side.armed = false;
-        side.ready = nullptr;
+        end(found->second.side(direction));
     }
 
+    // The notifiers stay, off, for the next socket of this descriptor number.
     void forget(int fd) {
         auto found = descriptors_.find(fd);
         if (found == descriptors_.end()) return;
-        keep(std::move(found->second.read.notifier), READ);
-        keep(std::move(found->second.write.notifier), WRITE);
-        descriptors_.erase(found);
+        for (Side* side : {&found->second.read, &found->second.write}) {
+            end(*side);
+            // Off now: the descriptor is closed next, and a closed one may not be polled.
+            if (side->notifier && side->notifier->isEnabled()) side->notifier->setEnabled(false);
+        }
     }
 
     void close() {
@@ -74,44 +74,23 @@ class Watch {
             drop(std::move(watched.write.notifier));
         }
         descriptors_.clear();
-        for (Spare& spare : spare_) {
-            for (auto& notifier : spare) drop(std::move(notifier));
-            spare.clear();
-        }
     }
 
    private:
-    using Spare = std::vector<std::unique_ptr<QSocketNotifier>>;
+    static void end(Side& side) {
+        side.armed = false;
+        side.stale = false;
+        side.ready = nullptr;
+    }
 
-    Spare& spare(Direction direction) { return spare_[direction == READ ? 0 : 1]; }
-
-    std::unique_ptr<QSocketNotifier> take(int fd, Direction direction) {
-        Spare& kept = spare(direction);
-        if (!kept.empty()) {
-            // One that watched this same descriptor number needs no new descriptor.
-            auto same = kept.end() - 1;
-            for (auto it = kept.begin(); it != kept.end(); ++it)
-                if ((*it)->socket() == fd) same = it;
-            std::unique_ptr<QSocketNotifier> notifier = std::move(*same);
-            kept.erase(same);
-            if (notifier->socket() != fd) notifier->setSocket(fd);
-            return notifier;
-        }
+    std::unique_ptr<QSocketNotifier> make(int fd, Direction direction) {
+        // Made off: arming switches it on.
         auto notifier = std::make_unique<QSocketNotifier>(
             direction == READ ? QSocketNotifier::Read : QSocketNotifier::Write);
         notifier->setSocket(fd);
         QObject::connect(notifier.get(), &QSocketNotifier::activated, notifier.get(),
-                         [this, direction, from = notifier.get()](QSocketDescriptor socket) {
-                             fire(from, static_cast<int>(socket), direction);
-                         });
+                         [this, fd, direction] { fire(fd, direction); });
         return notifier;
-    }
-
-    // Off now: its descriptor is closed next, and a closed descriptor may not be polled.
-    void keep(std::unique_ptr<QSocketNotifier> notifier, Direction direction) {
-        if (!notifier) return;
-        if (notifier->isEnabled()) notifier->setEnabled(false);
-        spare(direction).push_back(std::move(notifier));
     }
 
     // A notifier may be closed from inside its own signal: it goes once that has returned.
@@ -121,29 +100,28 @@ class Watch {
         if (QCoreApplication::instance() != nullptr) notifier.release()->deleteLater();
     }
 
-    void fire(QSocketNotifier* from, int fd, Direction direction) {
+    void fire(int fd, Direction direction) {
         auto found = descriptors_.find(fd);
-        Side* side = found == descriptors_.end() ? nullptr : &found->second.side(direction);
-        if (side == nullptr || side->notifier.get() != from || !side->armed) {
+        if (found == descriptors_.end()) return;
+        Side& side = found->second.side(direction);
+        if (!side.armed) {
             // Nobody waits for this: off until the next watch is armed.
-            from->setEnabled(false);
+            side.notifier->setEnabled(false);
             return;
         }
-        if (side->stale) {
+        if (side.stale) {
             // The notifier stays on: if the descriptor is still ready, the loop's next look,
             // made after the arming, finds it so again.
-            side->stale = false;
+            side.stale = false;
             return;
         }
-        side->armed = false;
         // The callback may arm, disarm or forget any descriptor, this one too.
-        const std::function<void()> ready = std::move(side->ready);
-        side->ready = nullptr;
+        const std::function<void()> ready = std::move(side.ready);
+        end(side);
         if (ready) ready();
     }
 
-    std::map<int, Watched> descriptors_;
-    Spare spare_[2];  // off, for the next descriptors: read, write
+    std::map<int, Watched> descriptors_;  // each descriptor number watched so far
 };
 
 // Never destroyed: a notifier may not outlive the event loop's own state at exit.

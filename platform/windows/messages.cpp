@@ -100,12 +100,11 @@ class PostedQueue : public QObject {
         watched_ = loop;
         // A wake-up posted under a loop that has gone went with it.
         wakeUpPosted_ = false;
-        QObject::connect(loop, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+        const auto look = [this] {
             if (!messages_.empty()) deliver();
-        });
-        QObject::connect(loop, &QAbstractEventDispatcher::awake, this, [this] {
-            if (!messages_.empty()) deliver();
-        });
+        };
+        QObject::connect(loop, &QAbstractEventDispatcher::aboutToBlock, this, look);
+        QObject::connect(loop, &QAbstractEventDispatcher::awake, this, look);
     }
 
     std::deque<PostedMessage> messages_;

@@ -122,9 +122,10 @@ char16_t VisibleCharacter(char16_t c) {
     return c;
 }
 
+// An ASCII byte that is the character it shows.
 bool ShowsAsItIs(char byte) {
     const auto b = static_cast<unsigned char>(byte);
-    return (b >= 0x20 && b < 0x7F) || b == '\t' || b == '\r' || b == '\n';
+    return b < 0x80 && VisibleCharacter(b) == b;
 }
 
 // Where each character of a text read as UTF-8 starts among its bytes, one entry for each of

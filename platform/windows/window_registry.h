@@ -36,6 +36,12 @@ class WindowObject {
 
 // The window registered under a handle, or null when there is none (any more).
 WindowObject* FindWindowObject(HWND window);
+// The same, when it is of the kind given (the address its class answers from kind()).
+template <typename Window>
+Window* FindWindowOfKind(HWND window, const void* kind) {
+    WindowObject* found = FindWindowObject(window);
+    return found != nullptr && found->kind() == kind ? static_cast<Window*>(found) : nullptr;
+}
 // Every window that exists now, in no particular order.
 std::vector<WindowObject*> AllWindowObjects();
 
