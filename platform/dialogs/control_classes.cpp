@@ -10,15 +10,15 @@
 namespace platform {
 namespace {
 
-struct ControlClass {
+// A class's name and what it is known by: the maker of its controls, or a dialog's face.
+template <typename Value>
+struct Class {
     std::string name;
-    ControlMaker make;
+    Value value;
 };
 
-struct DialogClass {
-    std::string name;
-    QColor face;
-};
+using ControlClass = Class<ControlMaker>;
+using DialogClass = Class<QColor>;
 
 struct Classes {
     std::vector<ControlClass> controls;
@@ -37,32 +37,34 @@ Entry* Find(std::vector<Entry>& entries, const char* name) {
     return nullptr;
 }
 
+// A name registered again takes the new value.
+template <typename Value>
+void Register(std::vector<Class<Value>>& entries, const char* name, const Value& value) {
+    if (Class<Value>* known = Find(entries, name)) {
+        known->value = value;
+        return;
+    }
+    entries.push_back({name, value});
+}
+
 }  // namespace
 
 void RegisterControlClass(const char* name, ControlMaker make) {
-    if (ControlClass* known = Find(classes().controls, name)) {
-        known->make = make;
-        return;
-    }
-    classes().controls.push_back({name, make});
+    Register(classes().controls, name, make);
 }
 
 void RegisterDialogClass(const char* name, const QColor& face) {
-    if (DialogClass* known = Find(classes().dialogs, name)) {
-        known->face = face;
-        return;
-    }
-    classes().dialogs.push_back({name, face});
+    Register(classes().dialogs, name, face);
 }
 
 ControlMaker FindControlClass(const char* name) {
     const ControlClass* known = Find(classes().controls, name);
-    return known != nullptr ? known->make : nullptr;
+    return known != nullptr ? known->value : nullptr;
 }
 
 QColor DialogClassFace(const char* name) {
     const DialogClass* known = Find(classes().dialogs, name);
-    return known != nullptr ? known->face : plainFace;
+    return known != nullptr ? known->value : plainFace;
 }
 
 }  // namespace platform

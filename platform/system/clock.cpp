@@ -49,21 +49,23 @@ int SetDirectly(std::int64_t utcSeconds) {
 // their own.
 void PostAnswer(HWND window, UINT message, const platform::timeservice::Outcome& outcome) {
     using platform::timeservice::Answer;
+    LPARAM answer = 0;
+    std::function<bool()> beforeDelivery;
     switch (outcome.answer) {
         case Answer::Set:
-            platform::PostWindowMessage(window, message, 0, 0, {});
-            return;
+            break;
         case Answer::Unavailable:
-            platform::PostWindowMessage(window, message, 0, EPERM, {});
-            return;
+            answer = EPERM;
+            break;
         case Answer::Refused:
-            platform::PostWindowMessage(window, message, 0, TIME_SERVICE_REFUSED,
-                                        [words = outcome.message] {
-                                            refusal() = words;
-                                            return true;
-                                        });
-            return;
+            answer = TIME_SERVICE_REFUSED;
+            beforeDelivery = [words = outcome.message] {
+                refusal() = words;
+                return true;
+            };
+            break;
     }
+    platform::PostWindowMessage(window, message, 0, answer, std::move(beforeDelivery));
 }
 
 }  // namespace
