@@ -15,7 +15,7 @@ using platform::profile::ProfileText;
 
 const ProfileText* ReadProfile(const char* fileName) {
     using namespace platform::profile;
-    return BurstText(ProfilePath(fileName, Purpose::reading), false);
+    return BurstText(fileName, false);
 }
 
 // The text to give back: a value, a default, or a NUL-separated list of names.
@@ -74,15 +74,14 @@ BOOL WritePrivateProfileString(const char* section, const char* key, const char*
     if (section == nullptr || fileName == nullptr || !IsWritableSection(section)) return FALSE;
     if (key != nullptr && !IsWritableKey(key)) return FALSE;
 
-    const std::string path = ProfilePath(fileName, Purpose::writing);
-    ProfileText* text = BurstText(path, true);
+    ProfileText* text = BurstText(fileName, true);
     if (text == nullptr) {
         EndCall();
         return FALSE;
     }
     const bool changed =
         key == nullptr ? text->removeSection(section) : text->set(section, key, value);
-    if (changed) MarkChanged(path);
+    if (changed) MarkChanged(text);
     return EndCall() ? TRUE : FALSE;
 }
 

@@ -19,6 +19,7 @@ struct OpenFile {
     std::string problem;              // why not
     bool changed = false;
     bool failureTold = false;
+    bool foldersMade = false;
 };
 
 void Tell(const char* doing, const std::string& path, const std::string& reason) {
@@ -34,13 +35,18 @@ class Burst {
     // A write still waiting when the process exits reaches the file all the same.
     ~Burst() { save(); }
 
-    ProfileText* text(const std::string& path, bool forWriting) {
+    ProfileText* text(const std::string& fileName, bool forWriting) {
         if (!open_) {
             open_ = true;
             endsWithMessage_ = AtEndOfMessage([this] { save(); });
         }
+        const std::string path = ProfilePath(fileName);
         auto [place, isNew] = files_.try_emplace(path);
         OpenFile& file = place->second;
+        if (forWriting && !file.foldersMade) {
+            file.foldersMade = true;
+            MakeProfileFolders(fileName);
+        }
         if (isNew) {
             if (auto read = ReadProfileFile(path, &file.problem))
                 file.text.emplace(std::move(*read));
@@ -55,7 +61,10 @@ class Burst {
         return file.text ? &*file.text : nullptr;
     }
 
-    void markChanged(const std::string& path) { files_[path].changed = true; }
+    void markChanged(const ProfileText* text) {
+        for (auto& [path, file] : files_)
+            if (file.text && &*file.text == text) file.changed = true;
+    }
 
     bool endCall() { return endsWithMessage_ || save(); }
 
@@ -97,12 +106,12 @@ Burst& CurrentBurst() {
 
 }  // namespace
 
-ProfileText* BurstText(const std::string& path, bool forWriting) {
-    return CurrentBurst().text(path, forWriting);
+ProfileText* BurstText(const std::string& fileName, bool forWriting) {
+    return CurrentBurst().text(fileName, forWriting);
 }
 
-void MarkChanged(const std::string& path) {
-    CurrentBurst().markChanged(path);
+void MarkChanged(const ProfileText* text) {
+    CurrentBurst().markChanged(text);
 }
 
 bool EndCall() {

@@ -118,13 +118,15 @@ bool KeepOwnerAndMode(int descriptor, const struct stat& old) {
 
 }  // namespace
 
-std::string ProfilePath(const std::string& fileName, Purpose purpose) {
+std::string ProfilePath(const std::string& fileName) {
     if (fileName.find('/') != std::string::npos) return fileName;
-    const std::string path = ConfigurationDirectory() + "/" + fileName;
-    // Missing folders are made on the way a save may take; failures show when the save fails.
+    return ConfigurationDirectory() + "/" + fileName;
+}
+
+void MakeProfileFolders(const std::string& fileName) {
+    if (fileName.find('/') != std::string::npos) return;
     std::string ignored;
-    if (purpose == Purpose::writing) FindSavePlace(path, true, &ignored);
-    return path;
+    FindSavePlace(ProfilePath(fileName), true, &ignored);
 }
 
 std::optional<std::string> ReadProfileFile(const std::string& path, std::string* problem) {

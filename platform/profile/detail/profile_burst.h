@@ -9,12 +9,14 @@
 
 namespace platform::profile {
 
-// The file's text for the current burst, read at its first use in the burst; null when the
-// file exists but cannot be used (the reason is told on stderr, for a save once per burst).
-ProfileText* BurstText(const std::string& path, bool forWriting);
+// The text of the profile file of that name (profile_file.h) for the current burst, read at
+// its first use in the burst; its missing folders are made at its first use for writing. Null
+// when the file exists but cannot be used (the reason is told on stderr, for a save once per
+// burst).
+ProfileText* BurstText(const std::string& fileName, bool forWriting);
 
-// Marks the file as changed, so that the end of the burst writes it.
-void MarkChanged(const std::string& path);
+// Marks the file whose text BurstText gave as changed, so that the end of the burst writes it.
+void MarkChanged(const ProfileText* text);
 
 // Ends a call: outside any message the burst ends here; answers false when a file it wrote
 // back could not be saved.

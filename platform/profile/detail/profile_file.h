@@ -7,9 +7,11 @@
 namespace platform::profile {
 
 // The path of a profile file: a name with a '/' as given, a bare name in the configuration
-// directory, which is created when missing if the file is to be written.
-enum class Purpose { reading, writing };
-std::string ProfilePath(const std::string& fileName, Purpose purpose);
+// directory.
+std::string ProfilePath(const std::string& fileName);
+// For a bare name, makes the configuration directory's folders that are missing on the way a
+// save may take; failures show when the save fails.
+void MakeProfileFolders(const std::string& fileName);
 
 // The file's text; empty when there is no such file; nothing when it exists but cannot be
 // used (it cannot be read, is no regular file, or is far too large), so that a write never
