@@ -121,13 +121,18 @@ const Service* SelectedService() {
     return nullptr;
 }
 
+// The probe is over: closed, and no longer waited for.
+void EndProbe(const Service& service) {
+    service.close();
+    *service.pending = 0;
+}
+
 void SendProbe(const Service& service) {
     if (service.busy != nullptr && *service.busy) return;
     if (service.pending != nullptr && *service.pending != 0) {
         // The last probe has not answered by the time the next one is due: it is given up and
         // told as a failed read, and the new probe goes out.
-        service.close();
-        *service.pending = 0;
+        EndProbe(service);
         wsprintf(resultText, "No reply from %s", currentHost);
         ShowResult(resultText, TRUE);
     }
@@ -176,8 +181,7 @@ void DispatchSocketNotify(WORD event) {
             // A read event ends the probe once its read is over, whatever the read found; a
             // Time reply whose bytes come in pieces takes more than one.
             if (!service.read()) continue;
-            service.close();
-            *service.pending = 0;
+            EndProbe(service);
         } else if (event == FD_WRITE && service.write != nullptr) {
             service.write();
         }
@@ -187,7 +191,6 @@ void DispatchSocketNotify(WORD event) {
 void ClosePendingProbes() {
     for (const Service& service : services) {
         if (service.pending == nullptr || *service.pending == 0) continue;
-        service.close();
-        *service.pending = 0;
+        EndProbe(service);
     }
 }

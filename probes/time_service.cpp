@@ -39,7 +39,7 @@ constexpr const char* ASKING_FORMAT = "Time from %s: %s\r\nSetting the clock..";
 // The 32-bit count of seconds since 1900 ran out on 7 February 2036 06:28:16 UTC and started
 // again at 0. As RFC 4330 reads the same count, a value with its top bit set counts from 1900
 // and one with it clear from that moment on: each reply stands for one moment between
-// 20 January 1968 and 7 February 2104.
+// 20 January 1968 and 26 February 2104.
 std::int64_t CalendarTime(std::uint32_t value) {
     const std::int64_t era = (value & FIRST_ERA_BIT) != 0 ? 0 : SECONDS_PER_ERA;
     return era + value - SECONDS_1900_TO_1970;

@@ -3,8 +3,6 @@
 
 #include <cstdint>
 
-#include "platform/system/clock.h"
-
 struct ZoneSetting {
     char standardName[4];
     char daylightName[4];        // empty when the zone has no daylight time
