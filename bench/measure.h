@@ -30,11 +30,6 @@ class Samples {
    public:
     void add(double value) { values_.push_back(value); }
     std::size_t count() const { return values_.size(); }
-    double mean() const {
-        double sum = 0;
-        for (const double value : values_) sum += value;
-        return values_.empty() ? 0 : sum / static_cast<double>(values_.size());
-    }
     // The value below which this fraction of the samples lies (0.5 the median).
     double quantile(double fraction) const {
         if (values_.empty()) return 0;

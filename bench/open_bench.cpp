@@ -12,8 +12,6 @@
 
 #include "event_pump.h"
 #include "measure.h"
-#include "platform/control_pack/control_pack.h"
-#include "platform/dialogs/dialog_template.h"
 #include "program_dialog.h"
 #include "server_process.h"
 #include "twin_dialog.h"
@@ -26,8 +24,7 @@ constexpr int WARM_UP = 5;
 // latter of the whole process, so that work handed to Qt's helper threads counts too.
 int OpenAlone(int argc, char* argv[], bool program, int opens) {
     QApplication application(argc, argv);
-    UseProgramResources(programResources);
-    PackRegister(0);
+    bench::UseProgram();
     bench::StartProgramSockets();
     std::unique_ptr<bench::TwinDialog> twin;
     bench::Samples wall, cpu;

@@ -7,7 +7,6 @@
 
 #include "event_pump.h"
 #include "measure.h"
-#include "platform/control_pack/control_pack.h"
 #include "platform/dialogs/dialog_template.h"
 #include "platform/dialogs/testing/hooks.h"
 #include "platform/windows/window_system.h"
@@ -81,8 +80,7 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     QApplication application(argc, argv);
-    UseProgramResources(programResources);
-    PackRegister(0);
+    bench::UseProgram();
     // Each round alternates an idle stretch and a hanging one of a second each, so that what
     // the machine does meanwhile falls on both conditions alike.
     const int pairs = bench::IntArgument(argc, argv, "--seconds", 5);

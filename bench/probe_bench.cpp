@@ -15,8 +15,6 @@
 #include "bare_client.h"
 #include "event_pump.h"
 #include "measure.h"
-#include "platform/control_pack/control_pack.h"
-#include "platform/dialogs/dialog_template.h"
 #include "program_dialog.h"
 #include "qt_client.h"
 #include "server_process.h"
@@ -118,8 +116,7 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     QApplication application(argc, argv);
-    UseProgramResources(programResources);
-    PackRegister(0);
+    bench::UseProgram();
     const int probes = bench::IntArgument(argc, argv, "--probes", 1000);
     const int rounds = bench::IntArgument(argc, argv, "--rounds", 3);
     const std::string only = bench::TextArgument(argc, argv, "--client", "");

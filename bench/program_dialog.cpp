@@ -8,7 +8,9 @@
 #include "app/probe_cycle.h"
 #include "app/wendle.h"
 #include "event_pump.h"
+#include "platform/control_pack/control_pack.h"
 #include "platform/dialogs/dialog_calls.h"
+#include "platform/dialogs/dialog_template.h"
 #include "platform/dialogs/testing/hooks.h"
 #include "platform/windows/window_registry.h"
 #include "platform/windows/window_system.h"
@@ -16,6 +18,11 @@
 #include "resources/control_ids.h"
 
 namespace bench {
+
+void UseProgram() {
+    UseProgramResources(programResources);
+    PackRegister(0);
+}
 
 void StartProgramSockets() {
     WSAStartup(0x0101, &wsaData);

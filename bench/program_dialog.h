@@ -6,6 +6,10 @@
 
 namespace bench {
 
+// The program's resources and its control pack, set up as the program's start sets them up,
+// for a dialog opened without WinMain.
+void UseProgram();
+
 enum class Cycle {
     Timer,       // Go clicked: the real timer ticks every second
     Driven,      // Go clicked, the timer stopped: the benchmark calls each tick

@@ -20,8 +20,9 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <cstdlib>
-#include <vector>
+#include <initializer_list>
 
+#include "app/version.h"
 #include "event_pump.h"
 #include "qt_replies.h"
 
@@ -104,7 +105,6 @@ struct TwinDialog::State {
     FaceButton* stop = nullptr;
     FaceButton* exit = nullptr;
     FaceButton* help = nullptr;
-    std::vector<QWidget*> hidden;
 
     QSettings settings;
     QTimer timer;
@@ -162,7 +162,7 @@ struct TwinDialog::State {
                  1) /
                 2;
         baseY = metrics.height();
-        dialog.setWindowTitle(QStringLiteral("Wendle16 v1.9"));
+        dialog.setWindowTitle(QStringLiteral(WENDLE_CAPTION));
         dialog.setFixedSize((323 * baseX + 2) / 4, (155 * baseY + 4) / 8);
 
         box("Settings", 3, 2, 157, 124);
@@ -213,9 +213,10 @@ struct TwinDialog::State {
         stop = button(202, 123, 130, 38, 19);
         exit = button(203, 163, 130, 38, 19);
         help = button(200, 203, 130, 38, 19);
-        hidden = {rate,      rateLabel, charge,        chargeLabel,  alarm,    alarmLabel,
-                  alarmHits, minimize,  minimizeLabel, minimizeHits, autoStart};
-        for (QWidget* widget : hidden) widget->hide();
+        for (QWidget* widget : std::initializer_list<QWidget*>{
+                 rate, rateLabel, charge, chargeLabel, alarm, alarmLabel, alarmHits, minimize,
+                 minimizeLabel, minimizeHits, autoStart})
+            widget->hide();
         winsock->setText(QStringLiteral("Qt %1 network").arg(QString::fromLatin1(qVersion())));
 
         QObject::connect(go, &QPushButton::clicked, [this] { goPressed(); });
@@ -400,14 +401,6 @@ void TwinDialog::tick() {
 
 int TwinDialog::received() const {
     return state_->receivedCount;
-}
-
-std::string TwinDialog::resultText() const {
-    return state_->result->text().toStdString();
-}
-
-QWidget* TwinDialog::window() {
-    return &state_->dialog;
 }
 
 }  // namespace bench

@@ -8,8 +8,6 @@
 #include <memory>
 #include <string>
 
-class QWidget;
-
 namespace bench {
 
 class TwinDialog {
@@ -29,8 +27,6 @@ class TwinDialog {
     void show(bool shown);
     void tick();
     int received() const;
-    std::string resultText() const;
-    QWidget* window();
 
     struct State;
 

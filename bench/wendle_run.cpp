@@ -3,8 +3,8 @@
 // make the program's own clock call, which the private namespace refuses.
 #include <QApplication>
 
+#include "app/version.h"
 #include "child_run.h"
-#include "platform/control_pack/control_pack.h"
 #include "platform/dialogs/dialog_template.h"
 #include "platform/system/entry.h"
 #include "program_dialog.h"
@@ -13,9 +13,9 @@
 int main(int argc, char* argv[]) {
     bench::PrepareEnvironment();
     QApplication application(argc, argv);
-    QApplication::setApplicationName("Wendle16");
+    QApplication::setApplicationName(WENDLE_NAME);
+    // WinMain registers the pack itself, as the program's own start does.
     UseProgramResources(programResources);
-    PackRegister(0);
     bench::ArrangeChildReport(
         argc, argv,
         [] { bench::StartProgramCycle(bench::TimeServiceButton(), bench::Cycle::Timer); },
