@@ -154,9 +154,12 @@ class Program:
         field.queryEditableText().setTextContents(text)
         wait_until(lambda: text_of(field) == text, what=f"{text!r} in the field {caption!r}")
 
-    def press(self, button):
-        """The push button's action, as a reader's user presses it."""
-        self.find(pyatspi.ROLE_PUSH_BUTTON, button).queryAction().doAction(0)
+    def press(self, name, role=pyatspi.ROLE_PUSH_BUTTON):
+        """The action of the button of that name (a push button unless role says otherwise),
+        as a reader's user presses it; answers the button."""
+        button = self.find(role, name)
+        button.queryAction().doAction(0)
+        return button
 
     def ended(self, started, seconds, request):
         """The exit code of the program once it has ended after the request to end it, made at
@@ -175,9 +178,10 @@ class Program:
         return None
 
 
-def saved_settings():
-    """The keys and values of the settings file, as the program left it."""
-    with open(SETTINGS) as file:
+def saved_settings(path=None):
+    """The keys and values of the settings file (the one at path, else the program's own), as
+    the program left it."""
+    with open(path or SETTINGS) as file:
         return dict(line.strip().split("=", 1) for line in file if "=" in line)
 
 

@@ -39,24 +39,10 @@ def state(accessible, which):
     return accessible.getState().contains(which)
 
 
-def text_of(accessible):
-    text = accessible.queryText()
-    return text.getText(0, text.characterCount)
-
-
 def same_row(first, second):
     a = first.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
     b = second.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
     return a.y < b.y + b.height and b.y < a.y + a.height
-
-
-def labelled_pair(program, caption, role):
-    """The label with that caption and the one object it says it labels."""
-    label = program.find(role, caption)
-    targets = desktop.relation_targets(label, pyatspi.RELATION_LABEL_FOR)
-    if len(targets) != 1:
-        raise AssertionError(f"{caption!r} labels {len(targets)} objects")
-    return label, targets[0]
 
 
 class WhatIsThere(unittest.TestCase):
@@ -94,10 +80,11 @@ class WhatIsThere(unittest.TestCase):
     def test_each_field_and_count_is_labelled_by_its_label(self):
         for caption, role, shows, beside in LABELS:
             with self.subTest(caption):
-                label, target = labelled_pair(self.program, caption, pyatspi.ROLE_LABEL)
+                label = self.program.find(pyatspi.ROLE_LABEL, caption)
+                target = self.program.labelled(caption)
                 self.assertEqual(target.getRole(), role, target.getRoleName())
                 if shows is not None:
-                    self.assertEqual(text_of(target), shows)
+                    self.assertEqual(desktop.text_of(target), shows)
                 back = desktop.relation_targets(target, pyatspi.RELATION_LABELLED_BY)
                 self.assertEqual([other.name for other in back], [caption])
                 if desktop.showing(label) and desktop.showing(target):
@@ -106,21 +93,22 @@ class WhatIsThere(unittest.TestCase):
     def test_a_field_counting_hits_says_so_in_its_description(self):
         for caption in ["Minimize at", "Alarm at"]:
             with self.subTest(caption):
-                _, field = labelled_pair(self.program, caption, pyatspi.ROLE_LABEL)
+                field = self.program.labelled(caption)
                 self.assertEqual(field.description, "hits")
 
     def test_changing_texts_are_labels_named_by_their_group_box(self):
         for caption, shows in BOXED:
             with self.subTest(caption):
-                _, target = labelled_pair(self.program, caption, pyatspi.ROLE_PANEL)
+                target = self.program.labelled(caption, pyatspi.ROLE_PANEL)
                 self.assertEqual(target.getRole(), pyatspi.ROLE_LABEL, target.getRoleName())
-                self.assertEqual(text_of(target), shows)
+                self.assertEqual(desktop.text_of(target), shows)
                 self.assertEqual(target.name, shows)
 
     def test_a_label_reads_as_the_text_it_shows(self):
         for caption, *_ in LABELS:
             with self.subTest(caption):
-                self.assertEqual(text_of(self.program.find(pyatspi.ROLE_LABEL, caption)), caption)
+                label = self.program.find(pyatspi.ROLE_LABEL, caption)
+                self.assertEqual(desktop.text_of(label), caption)
 
 
 class Opening(unittest.TestCase):
@@ -239,13 +227,14 @@ class Keyboard(unittest.TestCase):
         press_until_focused(self.program, "Tab", "Go")
         events = self.heard()
         desktop.press_key("space")
-        _, line = labelled_pair(self.program, "Results", pyatspi.ROLE_PANEL)
+        line = self.program.labelled("Results", pyatspi.ROLE_PANEL)
         reply = desktop.DaytimeServer.LINE.decode().strip()
         desktop.wait_until(lambda: reply in line.name, what="the reply on the result line")
-        _, sent = labelled_pair(self.program, "Sent", pyatspi.ROLE_LABEL)
-        _, received = labelled_pair(self.program, "Received", pyatspi.ROLE_LABEL)
-        desktop.wait_until(lambda: text_of(sent) == "1" and text_of(received) == "1",
-                           what="the counts")
+        sent = self.program.labelled("Sent")
+        received = self.program.labelled("Received")
+        desktop.wait_until(
+            lambda: desktop.text_of(sent) == "1" and desktop.text_of(received) == "1",
+            what="the counts")
         desktop.pump(0.3)
         names = [(e.source.getRoleName(), e.source.name) for e in events
                  if e.type == "object:property-change:accessible-name"]

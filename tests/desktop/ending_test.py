@@ -66,25 +66,40 @@ def processes():
     return found
 
 
-def child_named(parent, name):
-    """The process of that name that descends from the parent, or None."""
+def parents():
+    """Every process of the test's namespace with its parent's pid."""
     table = {}
     for entry in os.listdir("/proc"):
         if entry.isdigit():
             try:
                 with open(f"/proc/{entry}/stat") as file:
-                    fields = file.read().rsplit(")", 1)[1].split()
-                with open(f"/proc/{entry}/comm") as file:
-                    table[int(entry)] = (int(fields[1]), file.read().strip())
+                    table[int(entry)] = int(file.read().rsplit(")", 1)[1].split()[1])
             except (OSError, IndexError, ValueError):
                 pass
-    for pid, (parent_pid, comm) in table.items():
-        ancestor = parent_pid
-        while comm == name and ancestor in table and ancestor != parent:
-            ancestor = table[ancestor][0]
-        if comm == name and ancestor == parent:
-            return pid
-    return None
+    return table
+
+
+def descendants(root):
+    """The processes below the root, each with its name."""
+    table = parents()
+    found, frontier = {}, [root]
+    while frontier:
+        parent = frontier.pop()
+        for pid, parent_pid in table.items():
+            if parent_pid == parent and pid not in found:
+                try:
+                    with open(f"/proc/{pid}/comm") as file:
+                        found[pid] = file.read().strip()
+                except OSError:
+                    continue
+                frontier.append(pid)
+    return found
+
+
+def child_named(parent, name):
+    """The process of that name that descends from the parent (the lowest pid of several), or
+    None."""
+    return min((pid for pid, comm in descendants(parent).items() if comm == name), default=None)
 
 
 def listening(pid):
@@ -99,7 +114,7 @@ def listening(pid):
 
 
 def press_exit(program):
-    program.find(pyatspi.ROLE_PUSH_BUTTON, "Exit").queryAction().doAction(0)
+    program.press("Exit")
 
 
 def press_close(program):
@@ -122,7 +137,7 @@ class EndingWhileAConnectHangs(unittest.TestCase):
                     desktop.Program(SETTINGS) as program:
                 os.remove(desktop.SETTINGS)  # so that what is there afterwards was saved
                 waiting = connects_waiting()
-                program.find(pyatspi.ROLE_PUSH_BUTTON, "Go").queryAction().doAction(0)
+                program.press("Go")
                 desktop.wait_until(lambda: connects_waiting() > waiting,
                                    what="the first tick's connect")
                 self.assertIsNone(program.process.poll())

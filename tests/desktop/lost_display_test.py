@@ -115,8 +115,7 @@ class SignalStorm:
 def type_into_the_fields(program):
     """A host typed and Time chosen since the start: what Exit must save."""
     program.put("Host Address or Name", "typed.example")
-    time_button = program.find(pyatspi.ROLE_RADIO_BUTTON, "Time")
-    time_button.queryAction().doAction(0)
+    time_button = program.press("Time", pyatspi.ROLE_RADIO_BUTTON)
     desktop.wait_until(lambda: time_button.getState().contains(pyatspi.STATE_CHECKED),
                        what="Time checked")
     return {"Host": "typed.example", "Service": "Time"}

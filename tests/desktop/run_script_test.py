@@ -14,8 +14,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "accessibility"))
 import desktop  # noqa: E402
 import pyatspi  # noqa: E402
-from ending_test import END_SECONDS, listening  # noqa: E402
-from screen_reader_test import labelled_pair, text_of  # noqa: E402
+from ending_test import END_SECONDS, descendants, listening  # noqa: E402
 
 RUN_SCRIPT = os.path.join(HERE, "..", "..", "scripts", "run.sh")
 DEMO_SETTINGS = os.path.join("demo-settings", "WENDLE.INI")
@@ -36,35 +35,6 @@ def setUpModule():
         subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus",
                         "/org/a11y/bus"] + call, check=True, stdout=subprocess.DEVNULL)
     subprocess.run(["xprop", "-root", "-remove", "AT_SPI_BUS"], check=True)
-
-
-def parents():
-    table = {}
-    for entry in os.listdir("/proc"):
-        if entry.isdigit():
-            try:
-                with open(f"/proc/{entry}/stat") as file:
-                    table[int(entry)] = int(file.read().rsplit(")", 1)[1].split()[1])
-            except (OSError, IndexError, ValueError):
-                pass
-    return table
-
-
-def descendants(root):
-    """The processes below the root, each with its name."""
-    table = parents()
-    found, frontier = {}, [root]
-    while frontier:
-        parent = frontier.pop()
-        for pid, parent_pid in table.items():
-            if parent_pid == parent and pid not in found:
-                try:
-                    with open(f"/proc/{pid}/comm") as file:
-                        found[pid] = file.read().strip()
-                except OSError:
-                    continue
-                frontier.append(pid)
-    return found
 
 
 def alive(pids):
@@ -173,8 +143,7 @@ class RunScript(desktop.Program):
         return os.path.join(self.build, DEMO_SETTINGS)
 
     def saved(self):
-        with open(self.settings_file()) as file:
-            return dict(line.strip().split("=", 1) for line in file if "=" in line)
+        return desktop.saved_settings(self.settings_file())
 
     def _named(self, name):
         if self.process.poll() is not None:
@@ -195,9 +164,6 @@ class RunScript(desktop.Program):
                 if window is not None and window.name == desktop.TITLE and desktop.showing(window):
                     return window
         return None
-
-    def press(self, role, name):
-        self.find(role, name).queryAction().doAction(0)
 
     def end(self, number=signal.SIGTERM, group=False):
         """Sends the signal to the script, or to its whole process group as a terminal does,
@@ -235,8 +201,8 @@ class FirstRun(unittest.TestCase):
         for name, options, before, host in self.ROWS:
             with self.subTest(name), RunScript(*options, settings=before) as run:
                 run.window()
-                _, field = labelled_pair(run, "Host Address or Name", pyatspi.ROLE_LABEL)
-                self.assertEqual(text_of(field), host)
+                field = run.labelled("Host Address or Name")
+                self.assertEqual(desktop.text_of(field), host)
                 status, _ = run.end()
                 self.assertEqual(status, 0)
                 own = desktop.saved_settings()
@@ -257,12 +223,12 @@ class FirstRun(unittest.TestCase):
                 with open(run.settings_file()) as file:
                     self.assertEqual(file.read(), "[Default]\nHost=127.0.0.1\n")
                 run.window()
-                run.press(pyatspi.ROLE_RADIO_BUTTON, service)
-                run.press(pyatspi.ROLE_PUSH_BUTTON, "Go")
+                run.press(service, pyatspi.ROLE_RADIO_BUTTON)
+                run.press("Go")
                 role = pyatspi.ROLE_PANEL if where == "Results" else pyatspi.ROLE_LABEL
-                _, shown = labelled_pair(run, where, role)
-                desktop.wait_until(lambda: text_of(shown).startswith(begins),
-                                   what=f"{begins!r} in {where}, not {text_of(shown)!r}")
+                shown = run.labelled(where, role)
+                desktop.wait_until(lambda: desktop.text_of(shown).startswith(begins),
+                                   what=f"{begins!r} in {where}, not {desktop.text_of(shown)!r}")
                 status, _ = run.end()
                 self.assertEqual(status, 0)
                 self.assertEqual(run.saved()["Service"], service)

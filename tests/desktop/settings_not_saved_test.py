@@ -4,6 +4,7 @@
 import os
 import subprocess
 import sys
+import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "accessibility"))
@@ -72,7 +73,7 @@ class SettingsNotSaved(unittest.TestCase):
             with open(desktop.SETTINGS) as file:
                 old = file.read()
             with ReadOnlyFolder():
-                program.find(pyatspi.ROLE_PUSH_BUTTON, "Go").queryAction().doAction(0)
+                program.press("Go")
                 shown = desktop.wait_until(lambda: boxes(program), what="Go's box")
                 self.assertEqual([text for _, text in shown], [BOX_TEXT])
                 desktop.screenshot("settings-not-saved.png")
@@ -82,11 +83,11 @@ class SettingsNotSaved(unittest.TestCase):
                                    what="the probes after the box")
                 self.assertEqual(boxes(program), [], "one box for one Go")
 
-                program.find(pyatspi.ROLE_PUSH_BUTTON, "Exit").queryAction().doAction(0)
+                program.press("Exit")
                 shown = desktop.wait_until(lambda: boxes(program), what="Exit's box")
                 self.assertEqual([text for _, text in shown], [BOX_TEXT])
                 answer(shown[0][0])
-                code = program.process.wait(END_SECONDS)
+                code = program.ended(time.monotonic(), END_SECONDS, "Exit's box answered")
             self.assertEqual(code, 1)
             with open(desktop.SETTINGS) as file:
                 self.assertEqual(file.read(), old, "the old file stays whole")
