@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -19,6 +18,7 @@
 #include "platform/profile/seams.h"
 #include "platform/windows/testing/hooks.h"
 #include "platform/windows/window_system.h"
+#include "profile_folder.h"
 #include "support/files.h"
 
 namespace {
@@ -68,20 +68,17 @@ class FileWatch {
     int descriptor_;
 };
 
-class ProfileBurst : public ::testing::Test {
+class ProfileBurst : public profiletest::ProfileFolder {
    protected:
     void SetUp() override {
-        char pattern[] = "/tmp/wendle-burst-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        directory_ = pattern;
+        ASSERT_NO_FATAL_FAILURE(ProfileFolder::SetUp());
         platform::testing::SetProfileDirectory(directory_);
         dialog_ = platform::testing::CreateDialogFromResource("Torvin", Procedure);
         ASSERT_NE(dialog_, 0);
     }
     void TearDown() override {
         platform::testing::DestroyDialog(dialog_);
-        platform::testing::SetProfileDirectory("");
-        fs::remove_all(directory_);
+        ProfileFolder::TearDown();
     }
 
     // Runs the calls as the handling of one message.
@@ -98,7 +95,6 @@ class ProfileBurst : public ::testing::Test {
     }
 
     static inline std::function<void()> handler_;
-    fs::path directory_;
     HWND dialog_ = 0;
 };
 
