@@ -40,6 +40,12 @@ class UnusableSettings : public ::testing::TestWithParam<UnusableCase> {};
 TEST_P(UnusableSettings, StartEndWhenAskedAndAnswerOne) {
     ProgramRun program;
     const fs::path folder = program.folder();
+    // However the test ends, the folder is left writable and unmounted, so that it can be
+    // removed with the program's run.
+    struct LeftWritable {
+        const fs::path& at;
+        ~LeftWritable() { testsupport::UndoReadOnly(at); }
+    } leftWritable{folder};
     program.writeSettings(OLD_SETTINGS);
     const std::string told = GetParam().make(folder);
     if (told.empty()) GTEST_SKIP() << "cannot be made here";
@@ -47,7 +53,6 @@ TEST_P(UnusableSettings, StartEndWhenAskedAndAnswerOne) {
     ASSERT_TRUE(program.waitUntilListening());
     program.signal(SIGTERM);
     const bool ended = program.waitForEnd(END_MILLISECONDS);
-    testsupport::UndoReadOnly(folder);
     ASSERT_TRUE(ended) << "still running";
     EXPECT_TRUE(program.endedNormally());
     EXPECT_EQ(program.exitCode(), 1);
