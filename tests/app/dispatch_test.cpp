@@ -13,6 +13,13 @@ namespace {
 
 class DispatchTest : public TorvinTest {
    protected:
+    // A clock recorder a test sets may capture its locals; it is gone before they are, however
+    // the test ends.
+    void TearDown() override {
+        platform::testing::SetClockRecorder(nullptr);
+        TorvinTest::TearDown();
+    }
+
     // DayTime every second against a server that accepts and never answers, so that each
     // probe stays pending until its read event comes or Stop closes it.
     void OpenWithSilentDayTimeServer() {
@@ -160,7 +167,6 @@ TEST_F(DispatchTest, DueTicksWhileTheClockAnswerIsAwaitedSendNoTimeProbe) {
     ProbeTick();
     EXPECT_EQ(sentCount, 2) << "once answered, the next due tick probes again";
     EXPECT_EQ(settings, 1);
-    platform::testing::SetClockRecorder(nullptr);
 }
 
 }  // namespace
