@@ -115,6 +115,8 @@ void Go(HWND dialog) {
     EnableCycleControls(FALSE);
     sentCount = 0;
     receivedCount = 0;
+    // A new run asks the time service again, whatever it answered in the last.
+    ForgetClockRefusal();
 
     char text[LONGEST_FIELD_CHARS + 1];
     GetDlgItemText(dialog, IDC_INTERVAL, text, FieldChars(IDC_INTERVAL) + 1);
@@ -151,6 +153,9 @@ void Stop(HWND dialog) {
         KillTimer(dialog, timerId);
         MessageBeep(MB_ICONEXCLAMATION);
     }
+    // Stop can run inside a tick whose lookup or connect waits: that open ends at once, and
+    // its failure belongs to the cycle stopped here.
+    AbandonProbeOpen();
     ClosePendingProbes();
     EnableCycleControls(TRUE);
     ShowWindow(dialog, SW_RESTORE);

@@ -59,25 +59,25 @@ struct Service {
     Operation write;     // only Finger writes
     Operation close;
     WORD* pending;  // null for Tovo, which is closed in the tick that opened it
-    // Set while the service still works on its last reply after the probe was closed (Time:
-    // the clock's setting waits for the time service); no new probe goes out meanwhile.
-    const BOOL* busy;
 };
 
 // In the order the radio buttons are asked which service is selected.
 constexpr Service services[] = {
-    {IDC_TOVO, OpenTovo, nullptr, nullptr, CloseTovo, nullptr, nullptr},
-    {IDC_FINGER, OpenFinger, ReadFingerReply, SendFingerQuery, CloseFinger, &fingerPending,
-     nullptr},
-    {IDC_DAYTIME, OpenDayTime, ReadDayTimeReply, nullptr, CloseDayTime, &dayTimePending, nullptr},
-    {IDC_TIME, OpenTime, ReadTimeReply, nullptr, CloseTime, &timePending, &clockAsked},
-    {IDC_QUOTE, OpenQuote, ReadQuoteReply, nullptr, CloseQuote, &quotePending, nullptr},
-    {IDC_USERS, OpenUsers, ReadUsersReply, nullptr, CloseUsers, &usersPending, nullptr},
+    {IDC_TOVO, OpenTovo, nullptr, nullptr, CloseTovo, nullptr},
+    {IDC_FINGER, OpenFinger, ReadFingerReply, SendFingerQuery, CloseFinger, &fingerPending},
+    {IDC_DAYTIME, OpenDayTime, ReadDayTimeReply, nullptr, CloseDayTime, &dayTimePending},
+    {IDC_TIME, OpenTime, ReadTimeReply, nullptr, CloseTime, &timePending},
+    {IDC_QUOTE, OpenQuote, ReadQuoteReply, nullptr, CloseQuote, &quotePending},
+    {IDC_USERS, OpenUsers, ReadUsersReply, nullptr, CloseUsers, &usersPending},
 };
 
 // Set while a tick's open waits in a blocking call, so that the ticks the wait lets through
 // count their seconds but start no second open.
 bool probeOpening;
+
+// Set when a due tick has found the pending probe still waiting and let it be: the next due
+// tick that finds it waiting gives it up. Only one service is pending at a time.
+BOOL pendingSkipped;
 
 void ShowTimeOnLine() {
     const std::int32_t hours = secondsOnLine / SECONDS_PER_HOUR;
@@ -128,10 +128,13 @@ void EndProbe(const Service& service) {
 }
 
 void SendProbe(const Service& service) {
-    if (service.busy != nullptr && *service.busy) return;
     if (service.pending != nullptr && *service.pending != 0) {
-        // The last probe has not answered by the time the next one is due: it is given up and
-        // told as a failed read, and the new probe goes out.
+        // A reply slower than the interval is waited for over one due tick. Still missing at
+        // the next, the probe is given up and told as a failed read, and a new probe goes out.
+        if (!pendingSkipped) {
+            pendingSkipped = TRUE;
+            return;
+        }
         EndProbe(service);
         wsprintf(resultText, "No reply from %s", currentHost);
         ShowResult(resultText, TRUE);
@@ -141,8 +144,9 @@ void SendProbe(const Service& service) {
     const BOOL opened = service.open(probeHost);
     probeOpening = false;
     if (!opened) {
-        // Posted: Stop runs after this tick has returned.
-        PostMessage(mainDialog, WM_COMMAND, static_cast<WPARAM>(IDC_STOP), 0);
+        // Posted: Stop runs after this tick has returned. An open that Stop gave up belongs to
+        // a cycle already over, and stops nothing.
+        if (!openAbandoned) PostMessage(mainDialog, WM_COMMAND, static_cast<WPARAM>(IDC_STOP), 0);
         return;
     }
 
@@ -157,6 +161,7 @@ void SendProbe(const Service& service) {
     CountOne(&sentCount);
     ShowSentCount();
     *service.pending = 1;
+    pendingSkipped = FALSE;
 }
 
 }  // namespace

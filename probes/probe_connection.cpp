@@ -14,6 +14,7 @@ char currentHost[HOST_TEXT_SIZE];
 char replyBuffer[REPLY_BUFFER_SIZE];
 char resultText[RESULT_TEXT_SIZE];
 BOOL resultIsError;
+BOOL openAbandoned;
 
 namespace {
 
@@ -28,7 +29,7 @@ constexpr int DRAIN_LIMIT = 64 * 1024;
 // Shows why the open failed; the socket made for it, if any, is closed so that failed probes
 // leave no descriptors behind.
 SOCKET OpenFailed(const char* message, SOCKET s) {
-    ShowResult(message, TRUE);
+    if (!openAbandoned) ShowResult(message, TRUE);
     if (s != INVALID_SOCKET) closesocket(s);
     return INVALID_SOCKET;
 }
@@ -46,6 +47,7 @@ SOCKET BlockedOpen(char (&message)[OPEN_MESSAGE_SIZE], SOCKET s) {
 SOCKET ProbeOpen(const char* host, u_short port) {
     char message[OPEN_MESSAGE_SIZE];
     lstrcpy(currentHost, host);
+    openAbandoned = FALSE;
 
     std::memset(&serverAddress, 0, sizeof serverAddress);
     if (WSAIsBlocking()) return BlockedOpen(message, INVALID_SOCKET);
@@ -121,6 +123,12 @@ int ProbeClose(SOCKET s) {
     const char dontLinger[4] = {0, 0, 0, 0};
     setsockopt(s, SOL_SOCKET, SO_DONTLINGER, dontLinger, sizeof dontLinger);
     return closesocket(s);
+}
+
+void AbandonProbeOpen() {
+    if (!WSAIsBlocking()) return;
+    openAbandoned = TRUE;
+    WSACancelBlockingCall();
 }
 
 void ShowResult(const char* text, BOOL isError) {

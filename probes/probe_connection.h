@@ -17,11 +17,16 @@ extern char currentHost[HOST_TEXT_SIZE];     // host of the probe opened last, a
 extern char replyBuffer[REPLY_BUFFER_SIZE];  // the bytes of one receive
 extern char resultText[RESULT_TEXT_SIZE];    // the text last formatted for the result line
 extern BOOL resultIsError;                   // isError of the last ShowResult
+// Set when the open in progress was given up by Stop: its failure is not told.
+extern BOOL openAbandoned;
 
 // Connects to host:port and asks for read and write events on the main dialog; answers the
 // socket, or INVALID_SOCKET after showing the reason as an error.
 SOCKET ProbeOpen(const char* host, u_short port);
 // Half-closes, drains and closes the connection; shows nothing.
 int ProbeClose(SOCKET s);
+// Ends the open that waits in a blocking call (a lookup or a connect) at once, for a cycle that
+// has stopped: the open then fails without a word.
+void AbandonProbeOpen();
 // Shows a text in the result line, red when isError is set and blue when it is not.
 void ShowResult(const char* text, BOOL isError);

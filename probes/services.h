@@ -16,7 +16,10 @@ extern BOOL clockAsked;  // a Time reply's clock setting waits for the time serv
 BOOL OpenTime(const char* host);
 BOOL ReadTimeReply();
 void CloseTime();
+// The time service's answer (or the notice that it is slow), posted as WM_CLOCK_NOTIFY.
 void ReadClockAnswer(int error);
+// Go: a refusal of the last run is not taken as this run's answer.
+void ForgetClockRefusal();
 
 BOOL OpenDayTime(const char* host);
 BOOL ReadDayTimeReply();

@@ -31,10 +31,20 @@ constexpr int DATE_TEXT_SIZE = 29;
 char timeReply[TIME_REPLY_SIZE];
 int timeReplyLength;
 
-// The reply whose clock setting waits for the time service, and what the line says meanwhile.
+// The clock's question to the time service: one at a time. While it is out, the line shows
+// the latest reply that waits for its answer, which is told there once it comes.
+BOOL clockWaitOver;  // no answer within the program's wait; the question is still out
 char clockHost[HOST_TEXT_SIZE];
 char clockDate[DATE_TEXT_SIZE];
 constexpr const char* ASKING_FORMAT = "Time from %s: %s\r\nSetting the clock..";
+constexpr const char* NOT_SET_FORMAT = "Time from %s: %s\r\nClock not set: %s";
+constexpr const char* UNKNOWN_FORMAT = "Time from %s: %s\r\nClock setting unknown: %s";
+
+// A refusal of this run (until the next Go): later replies are told it without asking again,
+// so that nobody is asked for a password at every reply after saying no.
+constexpr int REFUSAL_TEXT_SIZE = RESULT_TEXT_SIZE;
+BOOL clockRefused;
+char clockRefusal[REFUSAL_TEXT_SIZE];
 
 // The 32-bit count of seconds since 1900 ran out on 7 February 2036 06:28:16 UTC and started
 // again at 0. As RFC 4330 reads the same count, a value with its top bit set counts from 1900
@@ -45,12 +55,42 @@ std::int64_t CalendarTime(std::uint32_t value) {
     return era + value - SECONDS_1900_TO_1970;
 }
 
-void ShowTimeLine(const char* host, const char* dateText, const char* clockError) {
-    if (clockError == nullptr) {
-        wsprintf(resultText, "Time from %s: %s", host, dateText);
+// The line for a reply once the clock's fate is known: set, not set and why, or unknown.
+template <std::size_t N>
+void FormatTimeLine(char (&text)[N], const char* host, const char* dateText, int clockError) {
+    if (clockError == 0) {
+        wsprintf(text, "Time from %s: %s", host, dateText);
+    } else if (clockError == TIME_SERVICE_UNCLEAR || clockError == TIME_SERVICE_SLOW) {
+        wsprintf(text, UNKNOWN_FORMAT, host, dateText, ClockErrorText(clockError));
     } else {
-        wsprintf(resultText, "Time from %s: %s\r\nClock not set: %s", host, dateText, clockError);
+        wsprintf(text, NOT_SET_FORMAT, host, dateText, ClockErrorText(clockError));
     }
+}
+
+// The line of the reply that waits for the service's answer.
+template <std::size_t N>
+void FormatWaitingLine(char (&text)[N]) {
+    if (clockWaitOver) {
+        FormatTimeLine(text, clockHost, clockDate, TIME_SERVICE_SLOW);
+    } else {
+        wsprintf(text, ASKING_FORMAT, clockHost, clockDate);
+    }
+}
+
+// Whether the line still shows the reply that waits: once another result has taken its
+// place, the answer is about a time no longer shown.
+bool LineShowsWaitingReply() {
+    char waiting[RESULT_TEXT_SIZE];
+    FormatWaitingLine(waiting);
+    char shown[RESULT_TEXT_SIZE];
+    GetWindowText(GetDlgItem(mainDialog, IDC_RESULT), shown, RESULT_TEXT_SIZE);
+    return std::strcmp(shown, waiting) == 0;
+}
+
+void ShowWaitingReply(const char* host, const char* dateText) {
+    lstrcpy(clockHost, host);
+    lstrcpy(clockDate, dateText);
+    FormatWaitingLine(resultText);
     ShowResult(resultText, FALSE);
 }
 
@@ -73,16 +113,22 @@ void UseTimeReply(std::uint32_t value) {
     // The clock cannot hold a moment before 1980 in local standard time: it is not set then,
     // and the line says so, as it does when the system refuses the setting.
     if (t - zoneSetting.offsetSeconds < SECONDS_1970_TO_1980) {
-        ShowTimeLine(currentHost, dateText, "time before 1980");
+        wsprintf(resultText, NOT_SET_FORMAT, currentHost, dateText, "time before 1980");
+        ShowResult(resultText, FALSE);
+    } else if (clockRefused) {
+        wsprintf(resultText, NOT_SET_FORMAT, currentHost, dateText, clockRefusal);
+        ShowResult(resultText, FALSE);
+    } else if (clockAsked) {
+        // One question at a time: this reply waits for the answer to the one already out.
+        ShowWaitingReply(currentHost, dateText);
     } else if (const int clockError = SetClock(t); clockError == CLOCK_ASKED) {
         // The time service answers later; until then the line says that it is asked.
         clockAsked = TRUE;
-        lstrcpy(clockHost, currentHost);
-        lstrcpy(clockDate, dateText);
-        wsprintf(resultText, ASKING_FORMAT, currentHost, dateText);
-        ShowResult(resultText, FALSE);
+        clockWaitOver = FALSE;
+        ShowWaitingReply(currentHost, dateText);
     } else {
-        ShowTimeLine(currentHost, dateText, clockError == 0 ? nullptr : ClockErrorText(clockError));
+        FormatTimeLine(resultText, currentHost, dateText, clockError);
+        ShowResult(resultText, FALSE);
     }
 
     CountOne(&receivedCount);
@@ -135,13 +181,28 @@ void CloseTime() {
 
 void ReadClockAnswer(int error) {
     if (!clockAsked) return;
-    clockAsked = FALSE;
-    // Told only where the line still shows the reply that asked: once another result has
-    // taken its place, the answer is about a time no longer shown.
-    char asking[RESULT_TEXT_SIZE];
-    wsprintf(asking, ASKING_FORMAT, clockHost, clockDate);
-    char shown[RESULT_TEXT_SIZE];
-    GetWindowText(GetDlgItem(mainDialog, IDC_RESULT), shown, RESULT_TEXT_SIZE);
-    if (std::strcmp(shown, asking) != 0) return;
-    ShowTimeLine(clockHost, clockDate, error == 0 ? nullptr : ClockErrorText(error));
+    const bool shown = LineShowsWaitingReply();
+    if (error == TIME_SERVICE_SLOW) {
+        // Not an answer: the question stays out, and its answer is still told when it comes.
+        clockWaitOver = TRUE;
+    } else {
+        clockAsked = FALSE;
+        clockWaitOver = FALSE;
+        if (error == TIME_SERVICE_REFUSED) {
+            clockRefused = TRUE;
+            lstrcpy(clockRefusal, ClockErrorText(error));
+        }
+    }
+    if (!shown) return;
+    if (clockAsked) {
+        FormatWaitingLine(resultText);
+    } else {
+        FormatTimeLine(resultText, clockHost, clockDate, error);
+    }
+    ShowResult(resultText, FALSE);
+}
+
+void ForgetClockRefusal() {
+    clockRefused = FALSE;
+    clockRefusal[0] = '\0';
 }

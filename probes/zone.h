@@ -26,9 +26,9 @@ ZoneSetting ParseZone(const char* text);
 // Calendar time t, in seconds since 1 January 1970 00:00:00 UTC, as local time in the zone in
 // force.
 LocalTime ToLocalTime(std::int64_t t);
-// Sets the clock to calendar time t. Answers 0, the system's error number, or CLOCK_ASKED when
-// the desktop's time service was asked: its answer then comes to the main dialog as
-// WM_CLOCK_NOTIFY.
+// Sets the clock to calendar time t. Answers 0, the system's error number,
+// TIME_SERVICE_ABSENT, or CLOCK_ASKED when the desktop's time service was asked: its answer
+// then comes to the main dialog as WM_CLOCK_NOTIFY.
 int SetClock(std::int64_t t);
 // Formats "%a %b %d %H:%M:%S %Y %Z" of a local time into buffer (at least 29 bytes).
 void FormatDate(const LocalTime& time, char* buffer, int size);

@@ -2,10 +2,16 @@
 // the socket library by. The socket library keeps nothing for a test itself.
 #pragma once
 
+#include <chrono>
+
 namespace platform::testing {
 
 // Makes the next WSAStartup calls answer this code (0 restores the normal start).
 void FailWSAStartup(int code);
+
+// How long a blocking connect waits for a host that does not answer before it fails with
+// WSAETIMEDOUT (0 restores the usual 21 s).
+void SetConnectLimit(std::chrono::milliseconds limit);
 
 // Told of the socket library's work as it happens.
 class SocketObserver {

@@ -44,6 +44,10 @@ int SetDirectly(std::int64_t utcSeconds) {
     return ::clock_settime(CLOCK_REALTIME, &instant) == 0 ? 0 : errno;
 }
 
+constexpr const char* ABSENT = "Operation not permitted (no time service on the system bus)";
+constexpr const char* UNCLEAR = "the time service gave an unexpected answer";
+constexpr const char* SLOW = "the time service has not answered in 2 minutes";
+
 // Posts the service's answer to the window that asked. A refusal's words are put in place
 // just before its message is handled, so that answers queued one behind the other each tell
 // their own.
@@ -55,10 +59,18 @@ void PostAnswer(HWND window, UINT message, const platform::timeservice::Outcome&
         case Answer::Set:
             break;
         case Answer::Unavailable:
-            answer = EPERM;
+            answer = TIME_SERVICE_ABSENT;
+            break;
+        case Answer::Unexpected:
+            answer = TIME_SERVICE_UNCLEAR;
+            break;
+        case Answer::Waiting:
+            answer = TIME_SERVICE_SLOW;
             break;
         case Answer::Refused:
-            answer = TIME_SERVICE_REFUSED;
+        case Answer::Syncing:
+            answer =
+                outcome.answer == Answer::Refused ? TIME_SERVICE_REFUSED : TIME_SERVICE_SYNCING;
             beforeDelivery = [words = outcome.message] {
                 refusal() = words;
                 return true;
@@ -96,10 +108,21 @@ int SetComputerClock(std::int64_t utcSeconds, HWND window, UINT message) {
         [window, message](const platform::timeservice::Outcome& outcome) {
             PostAnswer(window, message, outcome);
         });
-    return asked ? CLOCK_ASKED : EPERM;
+    return asked ? CLOCK_ASKED : TIME_SERVICE_ABSENT;
 }
 
 const char* ClockErrorText(int error) {
-    if (error == TIME_SERVICE_REFUSED) return refusal().c_str();
-    return std::strerror(error);
+    switch (error) {
+        case TIME_SERVICE_REFUSED:
+        case TIME_SERVICE_SYNCING:
+            return refusal().c_str();
+        case TIME_SERVICE_ABSENT:
+            return ABSENT;
+        case TIME_SERVICE_UNCLEAR:
+            return UNCLEAR;
+        case TIME_SERVICE_SLOW:
+            return SLOW;
+        default:
+            return std::strerror(error);
+    }
 }

@@ -13,8 +13,9 @@ void SetClockRecorder(std::function<int(std::int64_t)> recorder);
 // Stands in for the system's own clock setting (clock_settime) only: answers 0 or an error
 // number, so that the time service's way is tried as it would be for EPERM.
 void SetDirectClock(std::function<int(std::int64_t)> clock);
-// How long the time service may take to answer, in milliseconds; 0 restores the usual 2 minutes.
-void SetTimeServiceTimeout(int milliseconds);
+// How long the program waits for the time service's answer before it posts
+// TIME_SERVICE_SLOW, in milliseconds; 0 restores the usual 2 minutes.
+void SetTimeServiceWait(int milliseconds);
 
 // Told when the bell rings (null: nobody, as in the program).
 class BellObserver {

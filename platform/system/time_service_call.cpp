@@ -8,6 +8,8 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QObject>
+#include <QTimer>
+#include <limits>
 #include <utility>
 
 #include "platform/system/seams.h"
@@ -18,13 +20,15 @@ namespace {
 constexpr const char* SERVICE = "org.freedesktop.timedate1";
 constexpr const char* PATH = "/org/freedesktop/timedate1";
 constexpr const char* INTERFACE = "org.freedesktop.timedate1";
+constexpr const char* SYNCING = "org.freedesktop.timedate1.AutomaticTimeSyncEnabled";
 // Long enough for a person to read polkit's question and type a password.
-constexpr int REPLY_MILLISECONDS = 120000;
-constexpr const char* NO_ANSWER = "the time service gave no answer in time";
-constexpr const char* LEFT = "the time service left the bus without answering";
+constexpr int WAIT_MILLISECONDS = 120000;
+// The bus connection's own time-out is never let end the call: a service that answers after
+// the program's wait still has its answer told.
+constexpr int NO_CALL_TIMEOUT = std::numeric_limits<int>::max();
 
-int& replyMilliseconds() {
-    static int milliseconds = REPLY_MILLISECONDS;
+int& waitMilliseconds() {
+    static int milliseconds = WAIT_MILLISECONDS;
     return milliseconds;
 }
 
@@ -43,17 +47,18 @@ bool NobodyToAsk(const QDBusError& error) {
 }
 
 Outcome OutcomeOf(const QDBusPendingCall& call) {
-    if (!call.isError()) return {Answer::Set, {}};
+    if (!call.isError()) {
+        // SetTime answers with nothing at all; anything else is not its answer.
+        if (!call.reply().signature().isEmpty()) return {Answer::Unexpected, {}};
+        return {Answer::Set, {}};
+    }
     const QDBusError error = call.error();
     if (NobodyToAsk(error)) return {Answer::Unavailable, {}};
-    // The bus answers for a service that went away, or never answered; its own words run to
-    // four lines of possible causes.
-    if (error.type() == QDBusError::NoReply || error.type() == QDBusError::Timeout) {
-        const bool left = error.message().contains(QLatin1String("disconnected"));
-        return {Answer::Refused, left ? LEFT : NO_ANSWER};
-    }
+    // The words as the service, or the bus for it, gave them.
     const QString message = error.message().isEmpty() ? error.name() : error.message();
-    return {Answer::Refused, message.toStdString()};
+    const Answer answer =
+        error.name() == QLatin1String(SYNCING) ? Answer::Syncing : Answer::Refused;
+    return {answer, message.toStdString()};
 }
 
 }  // namespace
@@ -66,14 +71,19 @@ bool SetTime(std::int64_t microsecondsUtc, std::function<void(const Outcome&)> a
     call << static_cast<qlonglong>(microsecondsUtc) << false << true;
     call.setInteractiveAuthorizationAllowed(true);
     // The application owns the watcher until the answer has been told, so that a call still
-    // on its way at the end of the program goes with it.
-    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, replyMilliseconds()),
+    // on its way at the end of the program goes with it; the wait's timer goes with the watcher.
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, NO_CALL_TIMEOUT),
                                                 QCoreApplication::instance());
+    auto* wait = new QTimer(watcher);
+    wait->setSingleShot(true);
+    QObject::connect(wait, &QTimer::timeout, [answered] { answered({Answer::Waiting, {}}); });
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished,
-                     [answered = std::move(answered)](QDBusPendingCallWatcher* done) {
+                     [answered, wait](QDBusPendingCallWatcher* done) {
+                         wait->stop();
                          answered(OutcomeOf(*done));
                          done->deleteLater();
                      });
+    wait->start(waitMilliseconds());
     return true;
 }
 
@@ -81,9 +91,9 @@ bool SetTime(std::int64_t microsecondsUtc, std::function<void(const Outcome&)> a
 
 namespace platform::testing {
 
-void SetTimeServiceTimeout(int milliseconds) {
-    timeservice::replyMilliseconds() =
-        milliseconds > 0 ? milliseconds : timeservice::REPLY_MILLISECONDS;
+void SetTimeServiceWait(int milliseconds) {
+    timeservice::waitMilliseconds() =
+        milliseconds > 0 ? milliseconds : timeservice::WAIT_MILLISECONDS;
 }
 
 }  // namespace platform::testing

@@ -3,6 +3,7 @@
 #include "platform/windows/blocking_wait.h"
 
 #include <QEventLoop>
+#include <QTimer>
 #include <utility>
 
 namespace platform::blocking {
@@ -14,6 +15,8 @@ struct BlockingWait::State {
     bool running = false;
     bool finished = false;
     bool cancelled = false;
+    bool timedOut = false;
+    std::chrono::milliseconds limit{-1};  // none
 
     void letGo() {
         if (!ended) return;
@@ -67,22 +70,43 @@ void BlockingWait::whenEnded(std::function<void()> ended) {
 }
 
 void BlockingWait::finish() {
-    if (state_->finished || state_->cancelled) return;
+    if (state_->finished || state_->cancelled || state_->timedOut) return;
     state_->finished = true;
     if (current == state_.get()) current = nullptr;
     state_->end();
 }
 
+void BlockingWait::limitTo(std::chrono::milliseconds limit) {
+    state_->limit = limit;
+}
+
 bool BlockingWait::run() {
     if (!state_->finished && !state_->cancelled) {
         current = state_.get();
-        state_->running = true;
-        state_->loop.exec();
-        state_->running = false;
+        State* state = state_.get();
+        QTimer timer;
+        if (state->limit.count() >= 0) {
+            timer.setSingleShot(true);
+            timer.setTimerType(Qt::PreciseTimer);
+            QObject::connect(&timer, &QTimer::timeout, [state] {
+                if (state->finished || state->cancelled) return;
+                state->timedOut = true;
+                if (current == state) current = nullptr;
+                state->end();
+            });
+            timer.start(state->limit);
+        }
+        state->running = true;
+        state->loop.exec();
+        state->running = false;
     }
     if (current == state_.get()) current = nullptr;
     state_->letGo();
     return state_->finished;
+}
+
+bool BlockingWait::timedOut() const {
+    return state_->timedOut;
 }
 
 }  // namespace platform::blocking

@@ -2,6 +2,7 @@
 // timers, posted messages, socket notices, repaints and clicks go on meanwhile.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -27,9 +28,13 @@ class BlockingWait {
     void whenEnded(std::function<void()> ended);
     // Ends the wait as done; harmless once it has ended.
     void finish();
-    // Waits until finished or cancelled; answers true when finished. Only one wait may run at
-    // a time: the caller asks InProgress first.
+    // Ends the wait, unfinished, once this long has passed in run() without a finish or a
+    // cancel; timedOut() then tells it apart from a cancel.
+    void limitTo(std::chrono::milliseconds limit);
+    // Waits until finished, cancelled or out of time; answers true when finished. Only one
+    // wait may run at a time: the caller asks InProgress first.
     bool run();
+    bool timedOut() const;
 
     struct State;  // what a cancel reaches; known only to the blocking hook
 

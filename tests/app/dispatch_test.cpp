@@ -35,35 +35,42 @@ class DispatchTest : public TorvinTest {
     std::unique_ptr<testsupport::LoopbackServer> silent;
 };
 
-// A host that accepts and never answers: the ticks between two due ones leave the pending
-// probe alone; at the next due tick the old probe is given up, told in red, and a new one goes
-// out, so that a silent host never leaves an old reply on the line.
+// A host that accepts and never answers. The first due tick that finds the probe waiting lets
+// it be, so that a reply slower than the interval is still shown; the next due tick gives it
+// up, tells it in red and probes again.
 struct SilentCase {
     const char* name;
     const char* interval;
-    int ticksBeforeDue;  // ticks after the first that are not due
+    int ticksBetweenDue;  // ticks between two due ones, which leave the probe alone
 };
 
 void PrintTo(const SilentCase& row, std::ostream* out) {
     *out << row.name;
 }
 
-class SilentHost : public DispatchTest, public ::testing::WithParamInterface<SilentCase> {};
+class SilentHost : public DispatchTest, public ::testing::WithParamInterface<SilentCase> {
+   protected:
+    void TicksUpToTheNextDue() {
+        for (int tick = 0; tick < GetParam().ticksBetweenDue; ++tick) ProbeTick();
+        ProbeTick();
+    }
+};
 
-TEST_P(SilentHost, IsToldAtTheNextDueProbeWhichGoesOutAgain) {
-    const SilentCase& row = GetParam();
+TEST_P(SilentHost, IsToldAtTheSecondDueTickThatFindsItWaitingWhichProbesAgain) {
     ASSERT_NO_FATAL_FAILURE(OpenWithSilentDayTimeServer());
-    SetText(IDC_INTERVAL, row.interval);
+    SetText(IDC_INTERVAL, GetParam().interval);
     SetText(IDC_RESULT, "Daytime from 127.0.0.1: an earlier reply");
     GoByHand();
     ASSERT_EQ(sentCount, 1);
     ASSERT_TRUE(dayTimePending);
 
-    for (int tick = 0; tick < row.ticksBeforeDue; ++tick) ProbeTick();
-    EXPECT_EQ(sentCount, 1) << "a reply that is merely slow is waited for";
+    TicksUpToTheNextDue();
+    EXPECT_EQ(sentCount, 1) << "a reply slower than the interval is waited for";
+    EXPECT_EQ(Text(IDC_SENT), "1");
     EXPECT_EQ(Text(IDC_RESULT), "Daytime from 127.0.0.1: an earlier reply");
+    EXPECT_TRUE(dayTimePending);
 
-    ProbeTick();  // due
+    TicksUpToTheNextDue();
     EXPECT_EQ(Text(IDC_RESULT), "No reply from 127.0.0.1");
     EXPECT_TRUE(resultIsError);
     EXPECT_EQ(receivedCount, 0);
@@ -73,12 +80,45 @@ TEST_P(SilentHost, IsToldAtTheNextDueProbeWhichGoesOutAgain) {
     EXPECT_TRUE(silent->waitForAccepted(2));
     EXPECT_TRUE(silent->waitForFinished(1)) << "the old probe was closed";
     EXPECT_EQ(platform::testing::BeepCount(), 0) << "the cycle goes on: no Stop";
+
+    // The new probe is waited for over one due tick again, not given up at once.
+    TicksUpToTheNextDue();
+    EXPECT_EQ(sentCount, 2);
+    TicksUpToTheNextDue();
+    EXPECT_EQ(sentCount, 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Intervals, SilentHost,
                          ::testing::Values(SilentCase{"EverySecond", "1", 0},
-                                           SilentCase{"EveryFiveSeconds", "5", 3}),
+                                           SilentCase{"EveryFiveSeconds", "5", 4}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A reply that comes after the first skipped due tick is shown and counted, and the probe
+// after it goes out at the next due tick.
+TEST_F(DispatchTest, AReplySlowerThanTheIntervalIsShown) {
+    const std::string words = "Mon Jul  1 12:00:00 1996\r\n";
+    testsupport::LoopbackServer server(
+        testsupport::DAYTIME_PORT, testsupport::Behaviour::InPieces(words, {words.size()}, 1500));
+    ASSERT_TRUE(server.listening()) << server.error();
+    Open();
+    SetText(IDC_HOST, "127.0.0.1");
+    SetText(IDC_INTERVAL, "1");
+    Select(IDC_DAYTIME);
+    GoByHand();
+    ProbeTick();  // due, skipped
+    ASSERT_EQ(sentCount, 1);
+    ASSERT_TRUE(dayTimePending);
+
+    // The server's words come after the skipped tick: the read event ends the probe.
+    ASSERT_TRUE(platform::testing::ProcessMessagesUntil([] { return receivedCount == 1; }));
+    EXPECT_FALSE(dayTimePending);
+    EXPECT_EQ(Text(IDC_RESULT).rfind("Time from 127.0.0.1: Mon Jul  1", 0), 0u) << Text(IDC_RESULT);
+    EXPECT_FALSE(resultIsError);
+
+    ProbeTick();
+    EXPECT_EQ(sentCount, 2);
+    EXPECT_TRUE(dayTimePending);
+}
 
 TEST_F(DispatchTest, ReadEventWithNothingToReadStillEndsTheProbe) {
     ASSERT_NO_FATAL_FAILURE(OpenWithSilentDayTimeServer());
@@ -134,10 +174,10 @@ TEST_F(DispatchTest, DueTickWithNoServiceSelectedSendsNoProbe) {
     EXPECT_EQ(platform::testing::BeepCount(), 0) << "no failed open, so no Stop";
 }
 
-// A Time reply whose clock setting waits for the time service: the Time probe is closed, but
-// the due ticks that come before the answer send no second one, as while a reply is awaited.
-// The answer is posted here in the service's place.
-TEST_F(DispatchTest, DueTicksWhileTheClockAnswerIsAwaitedSendNoTimeProbe) {
+// A Time reply whose clock setting waits for the time service: the probing goes on meanwhile,
+// and a reply that comes before the answer asks no second question. The answer is posted here
+// in the service's place.
+TEST_F(DispatchTest, DueTicksWhileTheClockAnswerIsAwaitedProbeOnAndAskNothingMore) {
     testsupport::LoopbackServer server(testsupport::TIME_PORT,
                                        testsupport::Behaviour::TimeReply(2208988800u + 836222400u));
     ASSERT_TRUE(server.listening()) << server.error();
@@ -155,18 +195,44 @@ TEST_F(DispatchTest, DueTicksWhileTheClockAnswerIsAwaitedSendNoTimeProbe) {
     ASSERT_TRUE(platform::testing::ProcessMessagesUntil([] { return receivedCount == 1; }));
     EXPECT_FALSE(timePending);
     EXPECT_TRUE(clockAsked);
+    const std::string waiting =
+        "Time from 127.0.0.1: Mon Jul 01 12:00:00 1996 GMT\r\nSetting the clock..";
+    EXPECT_EQ(Text(IDC_RESULT), waiting);
 
-    for (int tick = 0; tick < 3; ++tick) ProbeTick();
-    EXPECT_EQ(sentCount, 1) << "no Time probe while the clock's answer is awaited";
-    EXPECT_EQ(Text(IDC_TIME_ON_LINE), "00:00:04") << "the seconds still count";
-    EXPECT_EQ(server.acceptedCount(), 1);
+    ProbeTick();
+    EXPECT_EQ(sentCount, 2) << "the clock's answer holds back no probe";
+    ASSERT_TRUE(platform::testing::ProcessMessagesUntil([] { return receivedCount == 2; }));
+    EXPECT_EQ(Text(IDC_RESULT), waiting);
+    EXPECT_EQ(settings, 1) << "one question to the service at a time";
 
     PostMessage(dialog, WM_CLOCK_NOTIFY, 0, 0);
-    platform::testing::ProcessMessages(500);
+    platform::testing::ProcessMessages(300);
     EXPECT_EQ(Text(IDC_RESULT), "Time from 127.0.0.1: Mon Jul 01 12:00:00 1996 GMT");
+    EXPECT_FALSE(clockAsked);
     ProbeTick();
-    EXPECT_EQ(sentCount, 2) << "once answered, the next due tick probes again";
-    EXPECT_EQ(settings, 1);
+    ASSERT_TRUE(platform::testing::ProcessMessagesUntil([] { return receivedCount == 3; }));
+    EXPECT_EQ(settings, 2) << "once answered, the next reply asks again";
+}
+
+// Stop while the clock's answer is awaited, then Go: the first tick probes at once.
+TEST_F(DispatchTest, GoAfterStopProbesAtOnceWhileTheClockAnswerIsAwaited) {
+    testsupport::LoopbackServer server(testsupport::TIME_PORT,
+                                       testsupport::Behaviour::TimeReply(2208988800u + 836222400u));
+    ASSERT_TRUE(server.listening()) << server.error();
+    platform::testing::SetClockRecorder([](std::int64_t) { return CLOCK_ASKED; });
+    Open();
+    SetText(IDC_HOST, "127.0.0.1");
+    SetText(IDC_INTERVAL, "60");
+    Select(IDC_TIME);
+    GoByHand();
+    ASSERT_TRUE(platform::testing::ProcessMessagesUntil([] { return receivedCount == 1; }));
+    ASSERT_TRUE(clockAsked);
+
+    Command(IDC_STOP);
+    GoByHand();
+    EXPECT_EQ(sentCount, 1) << "Go's first tick probes";
+    EXPECT_TRUE(platform::testing::ProcessMessagesUntil([] { return receivedCount == 1; }));
+    EXPECT_EQ(server.acceptedCount(), 2);
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ namespace {
 
 constexpr std::int64_t INSTANT = 836222400;  // 1 July 1996 12:00:00 UTC
 constexpr const char* NO_BUS = "unix:path=/nonexistent/system_bus_socket";
-constexpr int SHORT_TIMEOUT_MS = 300;
+constexpr int SHORT_WAIT_MS = 300;
 constexpr int NO_ANSWER = -100;  // no WM_CLOCK_NOTIFY came
 // What the stand-in records for INSTANT: absolute, interactive, polkit allowed to ask.
 const QString EXPECTED_CALL = QStringLiteral("xbb 836222400000000 false true may-ask");
@@ -47,7 +47,7 @@ class ClockSeam : public ::testing::Test {
    protected:
     void TearDown() override {
         platform::testing::SetDirectClock({});
-        platform::testing::SetTimeServiceTimeout(0);
+        platform::testing::SetTimeServiceWait(0);
     }
 
     // Puts the system bus where the case wants it; must come before the first use of the bus.
@@ -85,7 +85,7 @@ TEST_P(ClockWays, AnswerAndWordsFollowTheWayTheClockWasSet) {
     const ClockCase& row = GetParam();
     ASSERT_NO_FATAL_FAILURE(UseBus(row.bus, row.behaviour));
     DirectAnswers(row.direct);
-    platform::testing::SetTimeServiceTimeout(SHORT_TIMEOUT_MS);
+    platform::testing::SetTimeServiceWait(SHORT_WAIT_MS);
 
     int posted = NO_ANSWER;
     const int answer = SetAndWait(INSTANT, &posted);
@@ -112,17 +112,18 @@ INSTANTIATE_TEST_SUITE_P(
                       ClockCase{"ServiceSetsTheClock", EPERM, Bus::WithService, "set", CLOCK_ASKED,
                                 0, nullptr, 1},
                       ClockCase{"ServiceRefusesWhileTimeSynchronisationRuns", EPERM,
-                                Bus::WithService, "ntp", CLOCK_ASKED, TIME_SERVICE_REFUSED,
+                                Bus::WithService, "ntp", CLOCK_ASKED, TIME_SERVICE_SYNCING,
                                 "Automatic time synchronization is enabled", 1},
-                      ClockCase{"PolkitRefuses", EPERM, Bus::WithService, "auth", CLOCK_ASKED,
+                      ClockCase{"PolkitCannotAsk", EPERM, Bus::WithService, "auth", CLOCK_ASKED,
                                 TIME_SERVICE_REFUSED, "Interactive authentication required.", 1},
-                      ClockCase{"ServiceNeverAnswersWithinTheTimeOut", EPERM, Bus::WithService,
-                                "silent", CLOCK_ASKED, TIME_SERVICE_REFUSED,
-                                "the time service gave no answer in time", 1},
-                      ClockCase{"NoServiceOnTheBus", EPERM, Bus::Empty, nullptr, CLOCK_ASKED, EPERM,
-                                "Operation not permitted", 0},
-                      ClockCase{"NoBus", EPERM, Bus::None, nullptr, EPERM, NO_ANSWER,
-                                "Operation not permitted", 0}),
+                      ClockCase{"ServiceSilentThroughTheWait", EPERM, Bus::WithService, "silent",
+                                CLOCK_ASKED, TIME_SERVICE_SLOW,
+                                "the time service has not answered in 2 minutes", 1},
+                      ClockCase{"NoServiceOnTheBus", EPERM, Bus::Empty, nullptr, CLOCK_ASKED,
+                                TIME_SERVICE_ABSENT,
+                                "Operation not permitted (no time service on the system bus)", 0},
+                      ClockCase{"NoBus", EPERM, Bus::None, nullptr, TIME_SERVICE_ABSENT, NO_ANSWER,
+                                "Operation not permitted (no time service on the system bus)", 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Nothing waits for the service: the setting returns before the answer, and the answer comes
@@ -134,6 +135,19 @@ TEST_F(ClockSeam, SettingReturnsBeforeTheServiceAnswers) {
     EXPECT_TRUE(dialog.clockAnswers.empty()) << "the slow service cannot have answered yet";
     ASSERT_TRUE(dialog.waitForClockAnswer());
     EXPECT_EQ(dialog.clockAnswers, std::vector<int>{0});
+}
+
+// The program's wait is over before the service answers: the notice comes first and the
+// service's own answer after it, once.
+TEST_F(ClockSeam, AnAnswerAfterTheWaitStillComes) {
+    ASSERT_NO_FATAL_FAILURE(UseBus(Bus::WithService, "late"));
+    DirectAnswers(EPERM);
+    platform::testing::SetTimeServiceWait(SHORT_WAIT_MS);
+    EXPECT_EQ(SetComputerClock(INSTANT, dialog.handle(), WM_CLOCK_NOTIFY), CLOCK_ASKED);
+    ASSERT_TRUE(
+        platform::testing::ProcessMessagesUntil([&] { return dialog.clockAnswers.size() == 2; }));
+    EXPECT_EQ(dialog.clockAnswers, (std::vector<int>{TIME_SERVICE_SLOW, 0}));
+    EXPECT_EQ(bus.calls().size(), 1);
 }
 
 // Each setting is one request, answered once.

@@ -5,6 +5,7 @@
 
 #include "platform/system/clock.h"
 #include "platform/system/environment.h"
+#include "platform/windows/testing/hooks.h"
 #include "probe_fixture.h"
 #include "probes/services.h"
 
@@ -370,11 +371,53 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(AnswerCase{"SetAddsNothing", false, 0, JULY_LINE},
                       AnswerCase{"RefusalAddsItsWords", false, EPERM_NUMBER,
                                  JULY_LINE + "\r\nClock not set: Operation not permitted"},
+                      AnswerCase{"NoServiceSaysSo", false, TIME_SERVICE_ABSENT,
+                                 JULY_LINE + "\r\nClock not set: Operation not permitted (no time "
+                                             "service on the system bus)"},
+                      AnswerCase{"AnUnexpectedAnswerLeavesItUnknown", false, TIME_SERVICE_UNCLEAR,
+                                 JULY_LINE + "\r\nClock setting unknown: the time service gave "
+                                             "an unexpected answer"},
                       AnswerCase{"AnswerAfterAnotherResultIsDropped", true, EPERM_NUMBER,
                                  "Daytime from 127.0.0.1: later"},
                       AnswerCase{"SetAfterAnotherResultIsDroppedToo", true, 0,
                                  "Daytime from 127.0.0.1: later"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Opens a Time probe and reads its whole reply, as the cycle does at a due tick.
+void ProbeAndRead(testsupport::ProbeDialog& dialog) {
+    ASSERT_TRUE(OpenTime(LOOPBACK)) << dialog.text(IDC_RESULT);
+    ASSERT_GT(ReadWholeReply(dialog), 0);
+    CloseTime();
+}
+
+// A reply that comes while the service still thinks about an earlier one asks nothing more:
+// the line shows the newer date, and the answer, when it comes, is told under it.
+TEST_F(TimeReplyTest, OneQuestionAtATimeAndItsAnswerToldUnderTheLatestReply) {
+    clockAnswer = CLOCK_ASKED;
+    dialog.setText(IDC_ZONE, "PST8PDT");
+    for (const std::uint32_t reply : {JULY_1996, JULY_1996 + 60}) {
+        LoopbackServer server(testsupport::TIME_PORT, Behaviour::TimeReply(reply));
+        ASSERT_NO_FATAL_FAILURE(ProbeAndRead(dialog));
+    }
+    const std::string later = "Time from 127.0.0.1: Mon Jul 01 05:01:00 1996 PDT";
+    EXPECT_EQ(resultLine(), later + "\r\nSetting the clock..");
+    EXPECT_EQ(clockSettings, std::vector<std::int64_t>{836222400}) << "asked once";
+    EXPECT_EQ(receivedCount, 2);
+
+    // The program's wait ends first: not known yet, and still asked.
+    PostMessage(dialog.handle(), WM_CLOCK_NOTIFY, 0, TIME_SERVICE_SLOW);
+    ASSERT_TRUE(dialog.waitForClockAnswer());
+    EXPECT_EQ(resultLine(),
+              later + "\r\nClock setting unknown: the time service has not answered in 2 minutes");
+    EXPECT_TRUE(clockAsked);
+
+    PostMessage(dialog.handle(), WM_CLOCK_NOTIFY, 0, 0);
+    ASSERT_TRUE(
+        platform::testing::ProcessMessagesUntil([&] { return dialog.clockAnswers.size() == 2; }));
+    EXPECT_EQ(resultLine(), later) << "a late acceptance is still told";
+    EXPECT_FALSE(clockAsked);
+    EXPECT_EQ(resultIsError, FALSE);
+}
 
 TEST_F(TimeReplyTest, AnAnswerNobodyAskedForChangesNothing) {
     ShowResult("earlier", TRUE);

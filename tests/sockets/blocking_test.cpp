@@ -1,5 +1,6 @@
 // Blocking calls wait in a nested loop: the program's messages and timers go on, a cancel ends
 // the call, and a second blocking call is refused while one waits.
+#include <chrono>
 #include <cstring>
 #include <string>
 
@@ -116,6 +117,40 @@ TEST_F(HangingConnect, ClosingTheWaitingSocketEndsTheWait) {
     EXPECT_EQ(WSAGetLastError(), WSAEINTR);
     EXPECT_EQ(WSAIsBlocking(), FALSE);
     EXPECT_EQ(closesocket(s), SOCKET_ERROR) << "closed already";
+}
+
+// A host that drops connection requests is given up after the library's limit, with the code
+// for a connection that timed out; the loop runs on meanwhile.
+TEST_F(HangingConnect, GivesUpAfterTheLimitAsTimedOut) {
+    constexpr std::chrono::milliseconds LIMIT{400};
+    platform::testing::SetConnectLimit(LIMIT);
+    bool rescued = false;
+    window.onMessage = [&](const sockettest::Notice& notice) {
+        if (notice.message != WM_TIMER) return;
+        if (notice.wParam == RESCUE_TIMER) {
+            rescued = true;
+            WSACancelBlockingCall();
+        } else {
+            ++seen.ticks;
+        }
+    };
+    SetTimer(window.handle(), TICK_TIMER, TICK_MS, nullptr);
+    SetTimer(window.handle(), RESCUE_TIMER, RESCUE_MS, nullptr);
+    const SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
+    const sockaddr_in address = LoopbackAddress(hanging.port());
+    const auto started = std::chrono::steady_clock::now();
+    const int answer = connect(s, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    const int error = WSAGetLastError();
+    const auto waited = std::chrono::steady_clock::now() - started;
+    platform::testing::SetConnectLimit(std::chrono::milliseconds{0});
+
+    EXPECT_EQ(answer, SOCKET_ERROR);
+    EXPECT_EQ(error, WSAETIMEDOUT);
+    EXPECT_FALSE(rescued);
+    EXPECT_GE(waited, LIMIT) << "given up before the limit";
+    EXPECT_GT(seen.ticks, 0) << "the loop ran while the connect waited";
+    EXPECT_EQ(WSAIsBlocking(), FALSE);
+    EXPECT_EQ(closesocket(s), 0);
 }
 
 // A connected socket in blocking mode.

@@ -32,9 +32,11 @@ TEST_F(ClockSeam, WithoutRecorderTheNamespaceRefusesTheClock) {
     if (!testsupport::InPrivateUserNamespace()) {
         GTEST_SKIP() << "not inside a private user namespace; the real clock is not touched";
     }
+    // The namespace's buses lead nowhere, so there is no time service to ask either.
     const int answer = SetComputerClock(1'000'000'000LL, 0, 0);
-    EXPECT_EQ(answer, EPERM);
-    EXPECT_STREQ(ClockErrorText(answer), "Operation not permitted");
+    EXPECT_EQ(answer, TIME_SERVICE_ABSENT);
+    EXPECT_STREQ(ClockErrorText(answer),
+                 "Operation not permitted (no time service on the system bus)");
 }
 
 TEST(Environment, PutGetAndRemove) {
