@@ -9,7 +9,12 @@
 //   silent  no answer at all
 //   slow    success after half a second
 //   late    success after 3 seconds
+//   after-wait  success after 125 seconds, longer than a caller's 2-minute wait
 //   leave   no answer: the service leaves the bus a moment after the call came
+//   odd     a success reply that carries a string, where SetTime returns nothing
+//   set-refuse  success at once, then a moment later a refusal to the same call
+//   refuse-set  a refusal at once, then a moment later success to the same call
+// The last two reach the caller only through a bus that lets unrequested replies through.
 // Prints "ready" once it owns its name.
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -19,6 +24,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -26,6 +32,9 @@ constexpr const char* SERVICE = "org.freedesktop.timedate1";
 constexpr const char* PATH = "/org/freedesktop/timedate1";
 constexpr int SLOW_MILLISECONDS = 500;
 constexpr int LATE_MILLISECONDS = 3000;
+constexpr int AFTER_WAIT_MILLISECONDS = 125000;
+// The caller has surely taken in the first answer when the second comes.
+constexpr int SECOND_ANSWER_MILLISECONDS = 300;
 // Long enough that the caller is surely waiting when the service goes.
 constexpr int LEAVE_MILLISECONDS = 1500;
 
@@ -44,8 +53,9 @@ class TimeService : public QDBusVirtualObject {
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
         if (message.member() != QLatin1String("SetTime")) return false;
         record(message);
+        const QDBusMessage success = message.createReply();
         if (behaviour_ == QLatin1String("set")) {
-            connection.send(message.createReply());
+            connection.send(success);
         } else if (behaviour_ == QLatin1String("ntp")) {
             connection.send(message.createErrorReply(
                 QStringLiteral("org.freedesktop.timedate1.AutomaticTimeSyncEnabled"),
@@ -55,25 +65,41 @@ class TimeService : public QDBusVirtualObject {
                 QStringLiteral("org.freedesktop.DBus.Error.InteractiveAuthorizationRequired"),
                 QStringLiteral("Interactive authentication required.")));
         } else if (behaviour_ == QLatin1String("polkit")) {
-            // How timedated passes on polkit's "not authorized".
-            connection.send(
-                message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.AccessDenied"),
-                                         QStringLiteral("Access denied")));
-        } else if (behaviour_ == QLatin1String("slow") || behaviour_ == QLatin1String("late")) {
-            const int delay =
-                behaviour_ == QLatin1String("slow") ? SLOW_MILLISECONDS : LATE_MILLISECONDS;
-            QTimer::singleShot(delay,
-                               [message, connection] { connection.send(message.createReply()); });
+            connection.send(PolkitSaidNo(message));
+        } else if (behaviour_ == QLatin1String("slow") || behaviour_ == QLatin1String("late") ||
+                   behaviour_ == QLatin1String("after-wait")) {
+            const int delay = behaviour_ == QLatin1String("slow")   ? SLOW_MILLISECONDS
+                              : behaviour_ == QLatin1String("late") ? LATE_MILLISECONDS
+                                                                    : AFTER_WAIT_MILLISECONDS;
+            QTimer::singleShot(delay, [success, connection] { connection.send(success); });
         } else if (behaviour_ == QLatin1String("leave")) {
             // Gone at once, as a crashed service is: no reply, no goodbye; the bus tells the
             // caller.
             QTimer::singleShot(LEAVE_MILLISECONDS, [] { std::_Exit(0); });
+        } else if (behaviour_ == QLatin1String("odd")) {
+            connection.send(message.createReply(QVariant(QStringLiteral("done"))));
+        } else if (behaviour_ == QLatin1String("set-refuse") ||
+                   behaviour_ == QLatin1String("refuse-set")) {
+            // Two replies that name the same call.
+            QDBusMessage first = success;
+            QDBusMessage second = PolkitSaidNo(message);
+            if (behaviour_ == QLatin1String("refuse-set")) std::swap(first, second);
+            connection.send(first);
+            QTimer::singleShot(SECOND_ANSWER_MILLISECONDS,
+                               [second, connection] { connection.send(second); });
         }
         // silent: the call is never answered.
         return true;
     }
 
    private:
+    // What timedated answers when polkit says no: the user cancelled or failed to
+    // authenticate.
+    static QDBusMessage PolkitSaidNo(const QDBusMessage& message) {
+        return message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.AccessDenied"),
+                                        QStringLiteral("Permission denied"));
+    }
+
     void record(const QDBusMessage& message) const {
         const QList<QVariant> arguments = message.arguments();
         QFile file(recordPath_);
