@@ -222,8 +222,12 @@ class MinuteServer(TimeServer):
 
 
 class Inetd:
-    """Debian's inetd with only its own built-in time service, on 127.0.0.1:37. inetd writes
-    its pid file into /run, so it runs with a scratch folder of its own mounted there."""
+    """Debian's inetd with only its own built-in services, one at each address:service given
+    (as "127.0.0.2:daytime"). inetd writes its pid file into /run, so it runs with a scratch
+    folder of its own mounted there."""
+
+    def __init__(self, *services):
+        self.services = services or ("127.0.0.1:time",)
 
     def __enter__(self):
         if not os.access(INETD, os.X_OK):
@@ -231,13 +235,14 @@ class Inetd:
         self.folder = tempfile.TemporaryDirectory(prefix="wendle-inetd.")
         config = os.path.join(self.folder.name, "inetd.conf")
         with open(config, "w") as file:
-            file.write("127.0.0.1:time stream tcp nowait root internal\n")
+            for service in self.services:
+                file.write(f"{service} stream tcp nowait root internal\n")
         run = os.path.join(self.folder.name, "run")
         os.mkdir(run)
         self.process = subprocess.Popen(
             ["unshare", "--mount", "sh", "-c", 'mount --bind "$0" /run && exec "$@"', run,
              INETD, "-d", config], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        desktop.wait_until(self._listening, what="inetd's time on 127.0.0.1:37")
+        desktop.wait_until(self._listening, what="inetd's " + ", ".join(self.services))
         return self
 
     def _listening(self):
@@ -245,7 +250,13 @@ class Inetd:
             raise AssertionError(f"inetd ended with {self.process.returncode}")
         with open("/proc/net/tcp") as table:
             rows = [line.split() for line in table][1:]
-        return any(row[1] == "0100007F:0025" and row[3] == "0A" for row in rows)
+        listening = {row[1] for row in rows if row[3] == "0A"}
+        for service in self.services:
+            address, name = service.split(":")
+            port = socket.getservbyname(name, "tcp")
+            if f"{socket.inet_aton(address)[::-1].hex().upper()}:{port:04X}" not in listening:
+                return False
+        return True
 
     def __exit__(self, *exc):
         desktop.stop(self.process)

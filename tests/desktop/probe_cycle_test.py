@@ -25,7 +25,6 @@ import clock_test  # noqa: E402
 import desktop  # noqa: E402
 import pyatspi  # noqa: E402
 
-INETD = "/usr/sbin/inetd"
 SETTINGS = {"Service": "DayTime", "Interval": "1", "TZ": "GMT0", "GoMin": "99", "User": "someone"}
 # The line's colour goes unchecked: its accessible text has no attributes to read it from.
 NO_REPLY = "No reply from "
@@ -152,48 +151,6 @@ def connects_waiting(process):
     with open("/proc/net/tcp") as table:
         rows = [line.split() for line in table][1:]
     return sum(1 for row in rows if row[3] == "02" and row[9] in inodes)
-
-
-class Inetd:
-    """Debian's inetd with only its own built-in services, one at each address:service given
-    (as "127.0.0.2:daytime"). inetd writes its pid file into /run, so it runs with a scratch
-    folder of its own mounted there."""
-
-    def __init__(self, *services):
-        self.services = services
-
-    def __enter__(self):
-        if not os.access(INETD, os.X_OK):
-            raise AssertionError("inetd is not installed (Debian package openbsd-inetd)")
-        self.folder = tempfile.TemporaryDirectory(prefix="wendle-inetd.")
-        config = os.path.join(self.folder.name, "inetd.conf")
-        with open(config, "w") as file:
-            for service in self.services:
-                file.write(f"{service} stream tcp nowait root internal\n")
-        run = os.path.join(self.folder.name, "run")
-        os.mkdir(run)
-        self.process = subprocess.Popen(
-            ["unshare", "--mount", "sh", "-c", 'mount --bind "$0" /run && exec "$@"', run,
-             INETD, "-d", config], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        desktop.wait_until(self._listening, what="inetd's " + ", ".join(self.services))
-        return self
-
-    def _listening(self):
-        if self.process.poll() is not None:
-            raise AssertionError(f"inetd ended with {self.process.returncode}")
-        with open("/proc/net/tcp") as table:
-            rows = [line.split() for line in table][1:]
-        listening = {row[1] for row in rows if row[3] == "0A"}
-        for service in self.services:
-            address, name = service.split(":")
-            port = socket.getservbyname(name, "tcp")
-            if f"{socket.inet_aton(address)[::-1].hex().upper()}:{port:04X}" not in listening:
-                return False
-        return True
-
-    def __exit__(self, *exc):
-        desktop.stop(self.process)
-        self.folder.cleanup()
 
 
 # The services as the tests' servers answer them: the bytes of the n-th reply, and the texts
@@ -516,7 +473,7 @@ class FirstProbe(SideBySide):
 
     def test_go_probes_at_once(self):
         with contextlib.ExitStack() as stack:
-            stack.enter_context(Inetd("127.0.0.1:daytime", "127.0.0.2:daytime"))
+            stack.enter_context(clock_test.Inetd("127.0.0.1:daytime", "127.0.0.2:daytime"))
             bus = stack.enter_context(clock_test.SystemBus())
             stack.enter_context(clock_test.TimeService(bus, "late"))
             clock = stack.enter_context(Server("127.0.0.1", TIME.port, 0, TIME.reply))
@@ -569,7 +526,7 @@ class ConnectNeverAnswered(SideBySide):
     def test_a_dropped_connect(self):
         with contextlib.ExitStack() as stack:
             stack.enter_context(FullQueue("127.0.0.1", DAYTIME.port))
-            stack.enter_context(Inetd("127.0.0.2:daytime"))
+            stack.enter_context(clock_test.Inetd("127.0.0.2:daytime"))
             self.run_side_by_side([
                 ("fails after 21 s, the window live meanwhile", self.timed_out_case()),
                 ("Exit while it waits", self.exit_case()),
