@@ -56,11 +56,16 @@ def host(number):
 # Servers
 
 
+def family_of(address):
+    return socket.AF_INET6 if ":" in address else socket.AF_INET
+
+
 class Server:
-    """A server of the test's own at address:port. It answers each connection on a thread of
-    its own delay seconds after the connection came, with reply(n) for the n-th connection
-    (from 1), and closes it; with delay None it never answers and holds every connection open
-    until the block ends. came holds the moment (time.monotonic()) each connection came."""
+    """A server of the test's own at address:port (an IPv4 or IPv6 address). It answers each
+    connection on a thread of its own delay seconds after the connection came, with reply(n)
+    for the n-th connection (from 1), and closes it; with delay None it never answers and holds
+    every connection open until the block ends. came holds the moment (time.monotonic()) each
+    connection came."""
 
     def __init__(self, address, port, delay, reply=None):
         self.address, self.port, self.delay, self.reply = address, port, delay, reply
@@ -68,7 +73,7 @@ class Server:
         self.held = []
 
     def __enter__(self):
-        self.listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        self.listener = socket.socket(family_of(self.address), socket.SOCK_STREAM)
         self.listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
         self.listener.bind((self.address, self.port))
         self.listener.listen(8)
@@ -138,6 +143,15 @@ class FullQueue:
         self.listener.close()
 
 
+def tcp_rows():
+    """The rows of the kernel's tables of TCP sockets, IPv4 and IPv6, split into fields."""
+    rows = []
+    for name in ("/proc/net/tcp", "/proc/net/tcp6"):
+        with open(name) as table:
+            rows += [line.split() for line in table][1:]
+    return rows
+
+
 def connects_waiting(process):
     """The connects of the process that wait for an answer (their sockets in SYN-SENT)."""
     inodes = set()
@@ -149,15 +163,21 @@ def connects_waiting(process):
             continue
         if target.startswith("socket:["):
             inodes.add(target[len("socket:["):-1])
-    with open("/proc/net/tcp") as table:
-        rows = [line.split() for line in table][1:]
-    return sum(1 for row in rows if row[3] == "02" and row[9] in inodes)
+    return sum(1 for row in tcp_rows() if row[3] == "02" and row[9] in inodes)
+
+
+def table_address(address, port):
+    """An address and port as the kernel's TCP tables write them."""
+    packed = socket.inet_pton(family_of(address), address)
+    # Each 32-bit word in the machine's byte order.
+    words = [packed[i:i + 4][::-1].hex().upper() for i in range(0, len(packed), 4)]
+    return f"{''.join(words)}:{port:04X}"
 
 
 class Inetd:
     """Debian's inetd with only its own built-in services, one at each address:service given
-    (as "127.0.0.2:daytime"). inetd writes its pid file into /run, so it runs with a scratch
-    folder of its own mounted there."""
+    (as "127.0.0.2:daytime", or "[::1]:daytime" for a tcp6 entry). inetd writes its pid file
+    into /run, so it runs with a scratch folder of its own mounted there."""
 
     def __init__(self, *services):
         self.services = services
@@ -169,7 +189,8 @@ class Inetd:
         config = os.path.join(self.folder.name, "inetd.conf")
         with open(config, "w") as file:
             for service in self.services:
-                file.write(f"{service} stream tcp nowait root internal\n")
+                protocol = "tcp6" if service.startswith("[") else "tcp"
+                file.write(f"{service} stream {protocol} nowait root internal\n")
         run = os.path.join(self.folder.name, "run")
         os.mkdir(run)
         self.process = subprocess.Popen(
@@ -181,13 +202,11 @@ class Inetd:
     def _listening(self):
         if self.process.poll() is not None:
             raise AssertionError(f"inetd ended with {self.process.returncode}")
-        with open("/proc/net/tcp") as table:
-            rows = [line.split() for line in table][1:]
-        listening = {row[1] for row in rows if row[3] == "0A"}
+        listening = {row[1] for row in tcp_rows() if row[3] == "0A"}
         for service in self.services:
-            address, name = service.split(":")
+            address, name = service.rsplit(":", 1)
             port = socket.getservbyname(name, "tcp")
-            if f"{socket.inet_aton(address)[::-1].hex().upper()}:{port:04X}" not in listening:
+            if table_address(address.strip("[]"), port) not in listening:
                 return False
         return True
 
@@ -228,19 +247,32 @@ TIME = Service("Time", 37, time_reply, time_shown)
 
 
 class Program(desktop.Program):
-    """The program with a settings folder of its own, so that several can run at once."""
+    """The program with a settings folder of its own, so that several can run at once; files
+    of the test's own (a hosts file, say) bound over the machine's paths for it alone, in a
+    mount namespace of its own, where files maps each path to the test's file."""
 
-    def __init__(self, settings, environment=None):
+    def __init__(self, settings, environment=None, files=None):
         self.folder = tempfile.TemporaryDirectory(prefix="wendle-settings.")
         self.path = os.path.join(self.folder.name, "WENDLE.INI")
+        self.files = files or {}
         super().__init__(settings, dict(environment or {}, XDG_CONFIG_HOME=self.folder.name))
+
+    def command(self):
+        """The program's command line: each mount made, then the program in the same process,
+        which is the one the accessibility bus names."""
+        if not self.files:
+            return [desktop.PROGRAM]
+        mounts = [f'mount --bind "${2 * n + 1}" "${2 * n + 2}"' for n in range(len(self.files))]
+        script = " && ".join(mounts + [f'shift {2 * len(self.files)}', 'exec "$@"'])
+        paths = [path for target, own in self.files.items() for path in (own, target)]
+        return ["unshare", "--mount", "sh", "-c", script, "sh", *paths, desktop.PROGRAM]
 
     def __enter__(self):
         with open(self.path, "w") as file:
             file.write("[Default]\n")
             for key, value in self.settings.items():
                 file.write(f"{key}={value}\n")
-        self.process = subprocess.Popen([desktop.PROGRAM], env=self.environment)
+        self.process = subprocess.Popen(self.command(), env=self.environment)
         try:
             self.dialog = desktop.wait_until(self._find_dialog,
                                              what="the dialog on the accessibility bus")
@@ -391,8 +423,8 @@ class SideBySide(unittest.TestCase):
                 if name in failures:
                     raise failures[name]
 
-    def start(self, stack, settings, environment=None):
-        program = stack.enter_context(Program(dict(SETTINGS, **settings), environment))
+    def start(self, stack, settings, environment=None, files=None):
+        program = stack.enter_context(Program(dict(SETTINGS, **settings), environment, files))
         dialog = Dialog(program)
         stack.callback(dialog.close)
         return program, dialog

@@ -187,16 +187,33 @@ INSTANTIATE_TEST_SUITE_P(
         TurnCase{"LastAddressFailureIsTold", "far.test", "", "", UNREACHABLE}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A first address that drops connection requests is given up after the socket library's
-// limit (shortened here), and the next is tried.
+// The two addresses of dual.test in the order the resolver gives them.
+struct Order {
+    const char* name;
+    const char* order;  // the gai.conf, or empty for the system's
+    Loopback first;
+    Loopback second;
+};
+
+void PrintTo(const Order& row, std::ostream* out) {
+    *out << row.name;
+}
+
+const Order IPV6_THEN_IPV4{"IPv6ThenIPv4", "", Loopback::IPv6, Loopback::IPv4};
+const Order IPV4_THEN_IPV6{"IPv4ThenIPv6", IPV4_FIRST, Loopback::IPv4, Loopback::IPv6};
+
+// dual.test with a first address that drops connection requests and a server at its second;
+// the socket library's limit is shortened.
 class DroppingFirstAddress : public ProbeTest {
    protected:
-    void SetUp() override {
-        ProbeTest::SetUp();
-        ASSERT_TRUE(dropping.ready()) << "the queue of [::1]:23 never filled";
-        ASSERT_TRUE(ipv4.listening()) << ipv4.error();
-        if (!files.ready())
-            GTEST_SKIP() << "no resolver files of the test's own: " << files.error();
+    void Start(const Order& order) {
+        files.emplace(HOSTS, order.order);
+        if (!files->ready())
+            GTEST_SKIP() << "no resolver files of the test's own: " << files->error();
+        dropping.emplace(PORT, order.first);
+        ASSERT_TRUE(dropping->ready()) << "the first address's queue never filled";
+        next.emplace(PORT, Behaviour::NeverAnswer(), order.second);
+        ASSERT_TRUE(next->listening()) << next->error();
         platform::testing::SetConnectLimit(LIMIT);
     }
     void TearDown() override {
@@ -205,20 +222,28 @@ class DroppingFirstAddress : public ProbeTest {
     }
 
     static constexpr std::chrono::milliseconds LIMIT{400};
-    testsupport::PrivateResolverFiles files{HOSTS};
-    testsupport::HangingPort dropping{PORT, Loopback::IPv6};
-    LoopbackServer ipv4{PORT, Behaviour::NeverAnswer(), Loopback::IPv4};
+    std::optional<testsupport::PrivateResolverFiles> files;
+    std::optional<testsupport::HangingPort> dropping;
+    std::optional<LoopbackServer> next;
 };
 
-TEST_F(DroppingFirstAddress, IsGivenUpAfterTheLimitAndTheNextAnswers) {
+class GivenUp : public DroppingFirstAddress, public ::testing::WithParamInterface<Order> {};
+
+// Whichever family comes first: the time waited shows that it was tried first.
+TEST_P(GivenUp, AfterTheLimitAndTheNextAddressAnswers) {
+    Start(GetParam());
+    if (IsSkipped() || HasFatalFailure()) return;
     const auto started = std::chrono::steady_clock::now();
     const SOCKET s = ProbeOpen("dual.test", PORT);
     const auto waited = std::chrono::steady_clock::now() - started;
     ASSERT_NE(s, INVALID_SOCKET) << resultLine();
     EXPECT_GE(waited, LIMIT) << "the first address was not waited for";
-    EXPECT_TRUE(ipv4.waitForAccepted(1));
+    EXPECT_TRUE(next->waitForAccepted(1));
     ProbeClose(s);
 }
+
+INSTANTIATE_TEST_SUITE_P(Orders, GivenUp, ::testing::Values(IPV6_THEN_IPV4, IPV4_THEN_IPV6),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Whoever cancels the waiting connect ends the whole open: Stop, which abandons it quietly,
 // and the read of a probe still pending, whose cancel is told.
@@ -236,6 +261,8 @@ class CancelledOpen : public DroppingFirstAddress,
                       public ::testing::WithParamInterface<CancelCase> {};
 
 TEST_P(CancelledOpen, TriesNoFurtherAddress) {
+    Start(IPV6_THEN_IPV4);
+    if (IsSkipped() || HasFatalFailure()) return;
     platform::testing::SetConnectLimit(std::chrono::milliseconds{5000});
     ShowResult("before", FALSE);
     QTimer::singleShot(100, [&] {
@@ -251,7 +278,7 @@ TEST_P(CancelledOpen, TriesNoFurtherAddress) {
         << "the open waited out its connect";
     EXPECT_EQ(resultLine(), GetParam().shown);
     platform::testing::ProcessMessages(200);
-    EXPECT_EQ(ipv4.acceptedCount(), 0) << "the next address was tried after the cancel";
+    EXPECT_EQ(next->acceptedCount(), 0) << "the next address was tried after the cancel";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cancels, CancelledOpen,
