@@ -84,6 +84,9 @@ def resolver_files(folder, order=""):
     return files
 
 
+# 127.0.0.1 mapped, every group written out: 39 characters, 41 in brackets.
+LONG_MAPPED = "0000:0000:0000:0000:0000:ffff:127.0.0.1"
+
 # A host as typed, the service it is probed with, the address order, and what the reader is to
 # hear: the DayTime answer of inetd with the host as shown; a Tovo connection that the test's
 # own server at listened takes (Sent and Received 1, the line empty); or the failure's line.
@@ -93,6 +96,8 @@ TYPED = [
     Typed("in brackets", "[::1]", "DayTime", "", "::1", None, None),
     Typed("written out", "0:0:0:0:0:0:0:1", "DayTime", "", "0:0:0:0:0:0:0:1", None, None),
     Typed("a mapped IPv4 address", "::ffff:127.0.0.1", "DayTime", "", "::ffff:127.0.0.1", None,
+          None),
+    Typed("41 characters, in brackets", f"[{LONG_MAPPED}]", "DayTime", "", LONG_MAPPED, None,
           None),
     Typed("a name with only ::1", "six.test", "DayTime", "", "six.test", None, None),
     Typed("localhost, offline", "localhost", "DayTime", "", "localhost", None, None),

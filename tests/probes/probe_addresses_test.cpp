@@ -114,6 +114,8 @@ INSTANTIATE_TEST_SUITE_P(
         TypedCase{"IPv6WrittenOut", "0:0:0:0:0:0:0:1", "0:0:0:0:0:0:0:1", false, "6", ""},
         TypedCase{"MappedIPv4", "::ffff:127.0.0.1", "::ffff:127.0.0.1", false, "4", ""},
         TypedCase{"MappedIPv4InBrackets", "[::ffff:127.0.0.1]", "::ffff:127.0.0.1", false, "4", ""},
+        TypedCase{"LongestMappedLoopbackInBrackets", "[0000:0000:0000:0000:0000:ffff:127.0.0.1]",
+                  "0000:0000:0000:0000:0000:ffff:127.0.0.1", false, "4", ""},
         TypedCase{"NameWithOnlyIPv6", "six.test", "six.test", true, "6", ""},
         TypedCase{"DottedAsBefore", "127.0.0.1", "127.0.0.1", false, "4", ""},
         TypedCase{"RefusedAtIPv6", "::1", "::1", false, "", REFUSED},
