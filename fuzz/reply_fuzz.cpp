@@ -4,26 +4,18 @@
 // every socket is closed again.
 #include <fuzzer/FuzzedDataProvider.h>
 
-#include <QApplication>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
-#include "app/main_dialog.h"
 #include "app/probe_cycle.h"
-#include "app/wendle.h"
-#include "platform/control_pack/control_pack.h"
 #include "platform/dialogs/dialog_calls.h"
-#include "platform/dialogs/dialog_template.h"
-#include "platform/dialogs/testing/hooks.h"
-#include "platform/profile/seams.h"
-#include "platform/system/seams.h"
 #include "platform/windows/testing/hooks.h"
 #include "probes/dialog_state.h"
 #include "probes/probe_connection.h"
 #include "resources/control_ids.h"
+#include "support/program_dialog.h"
 #include "support/stub_sockets.h"
 
 namespace {
@@ -65,28 +57,10 @@ std::string SuccessText(const std::string& format, const std::string& host,
                RESULT_TEXT_SIZE);
 }
 
-std::string ResultLine() {
-    char text[1024];
-    GetDlgItemText(dialog, IDC_RESULT, text, sizeof text);
-    return text;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static QApplication application(*argc, *argv);
-    // No setting of the fuzzer's own is kept, and no clock of the machine is ever set.
-    static char directory[] = "/tmp/wendle-reply-fuzz.XXXXXX";
-    if (mkdtemp(directory) == nullptr) std::abort();
-    std::atexit([] { std::filesystem::remove_all(directory); });
-    platform::testing::SetProfileDirectory(directory);
-    platform::testing::SetClockRecorder([](std::int64_t) { return 0; });
-    UseProgramResources(programResources);
-    PackRegister(0);
-    WSAStartup(0x0101, &wsaData);
-    dialog = platform::testing::CreateDialogFromResource("Torvin", Torvin);
-    if (dialog == 0) std::abort();
+    dialog = fuzzstub::OpenProgramDialog(argc, argv, "reply-fuzz");
     SetDlgItemText(dialog, IDC_INTERVAL, "1");
     return 0;
 }
@@ -123,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t len
         !TerminatedWithin(currentHost, sizeof currentHost)) {
         std::abort();
     }
-    const std::string shown = ResultLine();
+    const std::string shown = fuzzstub::ResultLine(dialog);
     if (shown != resultText && shown != "Reading") std::abort();
     // A reply that came in is shown whole up to its first NUL, as far as the text holds it.
     if (service.successFormat != nullptr && !reply.empty()) {

@@ -1,5 +1,6 @@
 // The probe connection: opens a TCP connection to the probed host on a service's port with its
-// events going to the main dialog, takes it down again, and shows texts in the result line.
+// events going to the main dialog, over IPv4 or IPv6, trying each of the host's addresses in
+// turn; takes it down again, and shows texts in the result line.
 #include "probes/probe_connection.h"
 
 #include <cstring>
@@ -20,8 +21,10 @@ namespace {
 
 // The lookup failure is the longest: 136 characters besides a host text of up to 255.
 constexpr int OPEN_MESSAGE_SIZE = 136 + HOST_TEXT_SIZE;
+// The port as the lookup takes it: up to five digits.
+constexpr int PORT_TEXT_SIZE = 6;
 
-sockaddr_in serverAddress;
+sockaddr_in serverAddress;  // a dotted host's address
 
 // The most a close takes from a connection before it lets the rest go.
 constexpr int DRAIN_LIMIT = 64 * 1024;
@@ -34,12 +37,33 @@ SOCKET OpenFailed(const char* message, SOCKET s) {
     return INVALID_SOCKET;
 }
 
+void NoSocketText(char (&message)[OPEN_MESSAGE_SIZE], int code) {
+    wsprintf(message, "Had to Stop - %s:\n\rCouldn't create socket.",
+             WinsockErrorText(static_cast<short>(code)));
+}
+
 // An open never waits for another blocking call: that call can end only after the message
 // handling that entered the open has returned.
 SOCKET BlockedOpen(char (&message)[OPEN_MESSAGE_SIZE], SOCKET s) {
-    wsprintf(message, "Had to Stop - %s:\n\rCouldn't create socket.",
-             WinsockErrorText(WSAEINPROGRESS));
+    NoSocketText(message, WSAEINPROGRESS);
     return OpenFailed(message, s);
+}
+
+// Reads the host as an IPv6 address, as typed or inside the brackets typed around it, which
+// are then dropped from the host; no lookup is made for it.
+BOOL ReadIPv6Address(const char* portText, addrinfo** found) {
+    addrinfo hints{};
+    hints.ai_flags = AI_NUMERICHOST;
+    hints.ai_family = AF_INET6;
+    hints.ai_socktype = SOCK_STREAM;
+    if (getaddrinfo(currentHost, portText, &hints, found) == 0) return TRUE;
+    const int length = lstrlen(currentHost);
+    if (length < 2 || currentHost[0] != '[' || currentHost[length - 1] != ']') return FALSE;
+    char inside[HOST_TEXT_SIZE];
+    lstrcpyn(inside, currentHost + 1, static_cast<std::size_t>(length - 1));
+    if (getaddrinfo(inside, portText, &hints, found) != 0) return FALSE;
+    lstrcpy(currentHost, inside);
+    return TRUE;
 }
 
 }  // namespace
@@ -54,46 +78,61 @@ SOCKET ProbeOpen(const char* host, u_short port) {
     serverAddress.sin_port = htons(port);
     serverAddress.sin_family = AF_INET;
 
+    // The addresses to try: a dotted address as it is, an IPv6 address as it is, or every
+    // address the lookup finds for a name, in the order the system's resolver gives them.
+    // They are the open's own: an open that a handler tries meanwhile leaves them be.
+    addrinfo dotted{};
+    addrinfo* found = nullptr;
+    char portText[PORT_TEXT_SIZE];
+    wsprintf(portText, "%u", port);
     if (WSAIsBlocking()) return BlockedOpen(message, INVALID_SOCKET);
-    const SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
-    if (s == INVALID_SOCKET) {
-        wsprintf(message, "Had to Stop - %s:\n\rCouldn't create socket.",
-                 WinsockErrorText(static_cast<short>(WSAGetLastError())));
-        return OpenFailed(message, s);
-    }
-
-    if (WSAIsBlocking()) return BlockedOpen(message, s);
-    const u_long address = inet_addr(host);
+    const u_long address = inet_addr(currentHost);
     if (address != INADDR_NONE) {
         serverAddress.sin_addr.s_addr = address;
-    } else {
-        if (WSAIsBlocking()) return BlockedOpen(message, s);
-        const hostent* entry = gethostbyname(host);
-        if (entry == nullptr || entry->h_addr_list == nullptr || entry->h_addr_list[0] == nullptr) {
+        dotted.ai_family = AF_INET;
+        dotted.ai_addrlen = sizeof serverAddress;
+        dotted.ai_addr = reinterpret_cast<sockaddr*>(&serverAddress);
+    } else if (!ReadIPv6Address(portText, &found)) {
+        if (WSAIsBlocking()) return BlockedOpen(message, INVALID_SOCKET);
+        addrinfo hints{};
+        hints.ai_family = AF_UNSPEC;
+        hints.ai_socktype = SOCK_STREAM;
+        const int code = getaddrinfo(currentHost, portText, &hints, &found);
+        if (code != 0) {
             wsprintf(message,
                      "Had to Stop - %s:\n\rCouldn't resolve host name or address %s\n\rPlease "
                      "connect first",
-                     WinsockErrorText(static_cast<short>(WSAGetLastError())), host);
-            return OpenFailed(message, s);
+                     WinsockErrorText(static_cast<short>(code)), currentHost);
+            return OpenFailed(message, INVALID_SOCKET);
         }
-        const int length = entry->h_length < 0 ? 0 : entry->h_length;
-        std::memcpy(&serverAddress.sin_addr, entry->h_addr_list[0],
-                    length < static_cast<int>(sizeof serverAddress.sin_addr)
-                        ? static_cast<std::size_t>(length)
-                        : sizeof serverAddress.sin_addr);
     }
 
-    if (WSAIsBlocking()) return BlockedOpen(message, s);
-    if (connect(s, reinterpret_cast<const sockaddr*>(&serverAddress), sizeof serverAddress) ==
-        SOCKET_ERROR) {
-        const int code = WSAGetLastError();
-        if (code != WSAEWOULDBLOCK) {
-            wsprintf(message,
-                     "Had to Stop - %s:\n\rCouldn't connect socket\n\rPlease connect first",
-                     WinsockErrorText(static_cast<short>(code)));
-            return OpenFailed(message, s);
+    // One address at a time, each connect bounded by the socket library's limit, until one
+    // connects; when none does, the failure told is the last address's. A connect that was
+    // cancelled ends the open: whoever cancelled it (Stop, Exit) is done with this probe.
+    SOCKET s = INVALID_SOCKET;
+    for (const addrinfo* each = found != nullptr ? found : &dotted; each != nullptr;
+         each = each->ai_next) {
+        if (WSAIsBlocking()) {
+            NoSocketText(message, WSAEINPROGRESS);
+            break;
         }
+        s = socket(each->ai_family, SOCK_STREAM, 0);
+        if (s == INVALID_SOCKET) {
+            NoSocketText(message, WSAGetLastError());
+            continue;
+        }
+        if (connect(s, each->ai_addr, static_cast<int>(each->ai_addrlen)) != SOCKET_ERROR) break;
+        const int code = WSAGetLastError();
+        if (code == WSAEWOULDBLOCK) break;
+        wsprintf(message, "Had to Stop - %s:\n\rCouldn't connect socket\n\rPlease connect first",
+                 WinsockErrorText(static_cast<short>(code)));
+        closesocket(s);
+        s = INVALID_SOCKET;
+        if (code == WSAEINTR || code == WSAEINPROGRESS) break;
     }
+    freeaddrinfo(found);
+    if (s == INVALID_SOCKET) return OpenFailed(message, s);
 
     if (WSAIsBlocking()) return BlockedOpen(message, s);
     if (WSAAsyncSelect(s, mainDialog, WM_SOCKET_NOTIFY, FD_READ | FD_WRITE) == SOCKET_ERROR) {

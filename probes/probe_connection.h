@@ -13,15 +13,18 @@ inline constexpr int REPLY_BUFFER_SIZE = 256;
 inline constexpr int REPLY_RECEIVE_SIZE = 255;
 inline constexpr int RESULT_TEXT_SIZE = 350;
 
-extern char currentHost[HOST_TEXT_SIZE];     // host of the probe opened last, as typed
+// The host of the probe opened last, as typed; an IPv6 address without the brackets typed
+// around it.
+extern char currentHost[HOST_TEXT_SIZE];
 extern char replyBuffer[REPLY_BUFFER_SIZE];  // the bytes of one receive
 extern char resultText[RESULT_TEXT_SIZE];    // the text last formatted for the result line
 extern BOOL resultIsError;                   // isError of the last ShowResult
 // Set when the open in progress was given up by Stop: its failure is not told.
 extern BOOL openAbandoned;
 
-// Connects to host:port and asks for read and write events on the main dialog; answers the
-// socket, or INVALID_SOCKET after showing the reason as an error.
+// Connects to host:port (each of the host's addresses in turn, until one connects) and asks
+// for read and write events on the main dialog; answers the socket, or INVALID_SOCKET after
+// showing the reason as an error.
 SOCKET ProbeOpen(const char* host, u_short port);
 // Half-closes, drains and closes the connection; shows nothing.
 int ProbeClose(SOCKET s);

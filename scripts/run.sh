@@ -1,8 +1,9 @@
 #!/bin/sh
 # Builds the program and runs it as a demo inside a private user and network namespace, where it
-# probes servers on 127.0.0.1 and can never set this machine's clock. Debian's inetd, installed
-# when missing, answers there every service the window shows (its own daytime and time, and cat
-# on port 23), and the hidden ones where their servers are installed (fortune, w, fingerd).
+# probes servers on 127.0.0.1 and ::1 and can never set this machine's clock. Debian's inetd,
+# installed when missing, answers there every service the window shows (its own daytime and
+# time, and cat on port 23), and the hidden ones where their servers are installed (fortune, w,
+# fingerd).
 #
 #   scripts/run.sh [--own-settings] [--no-build] [QT-OPTION...]
 #

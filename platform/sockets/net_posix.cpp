@@ -1,5 +1,5 @@
-// TCP over IPv4 on file descriptors: the POSIX calls behind the socket library. No signal is
-// ever raised by a send to a closed peer, and no descriptor outlives a failed step.
+// TCP over IPv4 and IPv6 on file descriptors: the POSIX calls behind the socket library. No signal
+// is ever raised by a send to a closed peer, and no descriptor outlives a failed step.
 #include "platform/sockets/detail/net_posix.h"
 
 #include <arpa/inet.h>
@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace platform::net {
 namespace {
@@ -38,8 +39,14 @@ int SystemFlags(int flags, int* unknown) {
 
 }  // namespace
 
-int OpenStreamSocket() {
-    return Answer(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+int OpenStreamSocket(bool isIPv6) {
+    const int fd =
+        ::socket(isIPv6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0 || !isIPv6) return Answer(fd);
+    // The system's default, which a machine may have changed: mapped addresses go over IPv4.
+    const int both = 0;
+    ::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &both, sizeof both);
+    return fd;
 }
 
 int CloseDescriptor(int fd) {
@@ -50,26 +57,35 @@ int CloseDescriptor(int fd) {
 
 namespace {
 
-int Connect(int fd, std::uint32_t address, std::uint16_t port) {
-    sockaddr_in peer{};
-    peer.sin_family = AF_INET;
-    peer.sin_port = port;
-    peer.sin_addr.s_addr = address;
-    return ::connect(fd, reinterpret_cast<const sockaddr*>(&peer), sizeof peer) < 0 ? -errno : 0;
+int Connect(int fd, const Peer& peer) {
+    if (peer.isIPv6) {
+        sockaddr_in6 far{};
+        far.sin6_family = AF_INET6;
+        far.sin6_port = peer.port;
+        far.sin6_flowinfo = peer.flowInfo;
+        std::memcpy(&far.sin6_addr, peer.address, sizeof far.sin6_addr);
+        far.sin6_scope_id = peer.scopeId;
+        return ::connect(fd, reinterpret_cast<const sockaddr*>(&far), sizeof far) < 0 ? -errno : 0;
+    }
+    sockaddr_in far{};
+    far.sin_family = AF_INET;
+    far.sin_port = peer.port;
+    std::memcpy(&far.sin_addr, peer.address, sizeof far.sin_addr);
+    return ::connect(fd, reinterpret_cast<const sockaddr*>(&far), sizeof far) < 0 ? -errno : 0;
 }
 
 }  // namespace
 
-int StartConnect(int fd, std::uint32_t address, std::uint16_t port) {
-    const int result = Connect(fd, address, port);
+int StartConnect(int fd, const Peer& peer) {
+    const int result = Connect(fd, peer);
     // An interrupted connect goes on in the background, exactly as one in progress.
     return result == -EINTR ? -EINPROGRESS : result;
 }
 
-int ConnectOutcome(int fd, std::uint32_t address, std::uint16_t port) {
+int ConnectOutcome(int fd, const Peer& peer) {
     // Asked again, a connection under way tells its outcome in one call: it stands (0, or
     // EISCONN once told), it failed (its error, taken from the socket), or it goes on.
-    const int result = Connect(fd, address, port);
+    const int result = Connect(fd, peer);
     if (result == 0 || result == -EISCONN) return 0;
     if (result == -EINPROGRESS || result == -EINTR) return -EALREADY;
     return result;

@@ -1,5 +1,6 @@
 // Host name lookups on a thread of their own; the answer travels back to the GUI thread as a
-// queued call, so the waiting side needs no locks beyond the answer's own.
+// queued call, so the waiting side needs no locks beyond the answer's own. Address texts are
+// read at once.
 #include "platform/sockets/detail/resolver.h"
 
 #include <netdb.h>
@@ -9,6 +10,7 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <cerrno>
+#include <cstring>
 #include <system_error>
 #include <thread>
 
@@ -32,11 +34,26 @@ LookupFailure FailureOf(int code) {
     }
 }
 
-LookupAnswer LookUp(const std::string& name) {
+int SystemFamily(Family family) {
+    switch (family) {
+        case Family::IPv4:
+            return AF_INET;
+        case Family::IPv6:
+            return AF_INET6;
+        case Family::Any:
+            break;
+    }
+    return AF_UNSPEC;
+}
+
+// The system's lookup with flags of our own: never AI_ADDRCONFIG, which would hide the
+// addresses of a family that only loopback has (::1 on a machine that is offline), and never
+// the system's defaults, which hold it.
+LookupAnswer LookUp(const std::string& name, Family family, int flags) {
     addrinfo hints{};
-    hints.ai_family = AF_INET;
+    hints.ai_family = SystemFamily(family);
     hints.ai_socktype = SOCK_STREAM;
-    hints.ai_flags = AI_CANONNAME;
+    hints.ai_flags = flags;
     addrinfo* found = nullptr;
     LookupAnswer answer;
     const int code = ::getaddrinfo(name.c_str(), nullptr, &hints, &found);
@@ -46,18 +63,41 @@ LookupAnswer LookUp(const std::string& name) {
         return answer;
     }
     for (const addrinfo* each = found; each != nullptr; each = each->ai_next) {
-        if (each->ai_family != AF_INET || each->ai_addr == nullptr) continue;
-        answer.address = reinterpret_cast<const sockaddr_in*>(each->ai_addr)->sin_addr.s_addr;
+        if (each->ai_addr == nullptr) continue;
+        HostAddress address;
+        if (each->ai_family == AF_INET) {
+            const auto* peer = reinterpret_cast<const sockaddr_in*>(each->ai_addr);
+            std::memcpy(address.bytes.data(), &peer->sin_addr, sizeof peer->sin_addr);
+        } else if (each->ai_family == AF_INET6) {
+            const auto* peer = reinterpret_cast<const sockaddr_in6*>(each->ai_addr);
+            address.isIPv6 = true;
+            std::memcpy(address.bytes.data(), &peer->sin6_addr, sizeof peer->sin6_addr);
+            address.scopeId = peer->sin6_scope_id;
+        } else {
+            continue;
+        }
+        answer.addresses.push_back(address);
+    }
+    if (answer.addresses.empty()) {
+        answer.failure = LookupFailure::NoData;
+    } else if ((flags & AI_CANONNAME) != 0) {
         answer.canonicalName = found->ai_canonname != nullptr ? found->ai_canonname : name;
-        ::freeaddrinfo(found);
-        return answer;
     }
     ::freeaddrinfo(found);
-    answer.failure = LookupFailure::NoData;
     return answer;
 }
 
 }  // namespace
+
+LookupAnswer ReadAddress(const std::string& text, Family family) {
+    LookupAnswer answer = LookUp(text, family, AI_NUMERICHOST);
+    // Whatever the system says of a text that is no address, it is not one.
+    if (answer.failure != LookupFailure::None) {
+        answer.failure = LookupFailure::NoName;
+        answer.systemError = 0;
+    }
+    return answer;
+}
 
 bool PendingLookup::finished() const {
     std::lock_guard lock(mutex_);
@@ -85,12 +125,14 @@ void Deliver(const std::shared_ptr<PendingLookup>& lookup, LookupAnswer answer) 
         Qt::QueuedConnection);
 }
 
-std::shared_ptr<PendingLookup> StartLookup(const std::string& name,
+std::shared_ptr<PendingLookup> StartLookup(const std::string& name, Family family,
                                            std::function<void()> onAnswer) {
     auto lookup = std::make_shared<PendingLookup>();
     lookup->onAnswer_ = std::move(onAnswer);
     try {
-        std::thread([lookup, name] { Deliver(lookup, LookUp(name)); }).detach();
+        std::thread([lookup, name, family] {
+            Deliver(lookup, LookUp(name, family, AI_CANONNAME));
+        }).detach();
     } catch (const std::system_error& failure) {
         LookupAnswer answer;
         answer.failure = LookupFailure::System;

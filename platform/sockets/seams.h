@@ -16,7 +16,7 @@ void SetConnectLimit(std::chrono::milliseconds limit);
 // Told of the socket library's work as it happens.
 class SocketObserver {
    public:
-    // gethostbyname starts a name lookup.
+    // gethostbyname or getaddrinfo starts a name lookup (not for AI_NUMERICHOST).
     virtual void LookupStarted() = 0;
     // A receive answered this many bytes.
     virtual void Received(long bytes) = 0;

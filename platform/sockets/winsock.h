@@ -1,9 +1,11 @@
-// The socket library as the program calls it: Windows Sockets 1.1, TCP over IPv4.
+// The socket library as the program calls it: Windows Sockets 1.1, TCP over IPv4, with the
+// name lookup of Windows Sockets 2 and its address types for IPv6 beside it.
 // These names are also the C library's; this header and the POSIX socket headers never meet
 // in one translation unit, and nothing here has C linkage.
 #pragma once
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/windows/win_types.h"
@@ -19,7 +21,9 @@ using u_long = unsigned long;
 inline constexpr SOCKET INVALID_SOCKET = ~0u;
 inline constexpr int SOCKET_ERROR = -1;
 
+inline constexpr short AF_UNSPEC = 0;
 inline constexpr short AF_INET = 2;
+inline constexpr short AF_INET6 = 23;
 inline constexpr int SOCK_STREAM = 1;
 inline constexpr u_long INADDR_NONE = 0xFFFFFFFFu;
 
@@ -58,6 +62,45 @@ struct sockaddr_in {
     char sin_zero[8];
 };
 static_assert(sizeof(sockaddr_in) == 16);
+
+struct in6_addr {
+    std::uint8_t s6_addr[16];  // network byte order
+};
+
+struct sockaddr_in6 {
+    short sin6_family;
+    u_short sin6_port;  // network byte order
+    std::uint32_t sin6_flowinfo;
+    in6_addr sin6_addr;
+    std::uint32_t sin6_scope_id;  // the interface of a link-local address; 0 for none
+};
+static_assert(sizeof(sockaddr_in6) == 28);
+
+// Room for an address of either family, aligned for both.
+struct SOCKADDR_STORAGE {
+    short ss_family;
+    char ss_pad1[6];
+    std::int64_t ss_align;
+    char ss_pad2[112];
+};
+static_assert(sizeof(SOCKADDR_STORAGE) == 128);
+
+// One address of a host, as getaddrinfo answers it: the entries of a host follow one another
+// through ai_next, in the order to try them.
+struct addrinfo {
+    int ai_flags;
+    int ai_family;
+    int ai_socktype;
+    int ai_protocol;
+    std::size_t ai_addrlen;
+    char* ai_canonname;  // the host's canonical name, in the first entry when asked for
+    sockaddr* ai_addr;   // a sockaddr_in or a sockaddr_in6, with the port
+    addrinfo* ai_next;
+};
+
+// getaddrinfo's flags: the canonical name wanted; the host must be an address, never looked up.
+inline constexpr int AI_CANONNAME = 0x02;
+inline constexpr int AI_NUMERICHOST = 0x04;
 
 struct hostent {
     char* h_name;
@@ -132,6 +175,17 @@ inline constexpr int WSAHOST_NOT_FOUND = 11001;
 inline constexpr int WSATRY_AGAIN = 11002;
 inline constexpr int WSANO_RECOVERY = 11003;
 inline constexpr int WSANO_DATA = 11004;
+inline constexpr int WSATYPE_NOT_FOUND = 10109;
+
+// What getaddrinfo answers when it fails: codes of the list above.
+inline constexpr int EAI_AGAIN = WSATRY_AGAIN;
+inline constexpr int EAI_BADFLAGS = WSAEINVAL;
+inline constexpr int EAI_FAIL = WSANO_RECOVERY;
+inline constexpr int EAI_FAMILY = WSAEAFNOSUPPORT;
+inline constexpr int EAI_NODATA = WSANO_DATA;
+inline constexpr int EAI_NONAME = WSAHOST_NOT_FOUND;
+inline constexpr int EAI_SERVICE = WSATYPE_NOT_FOUND;
+inline constexpr int EAI_SOCKTYPE = WSAESOCKTNOSUPPORT;
 
 // Start-up and clean-up. WSAStartup answers 0, or WSAVERNOTSUPPORTED for a version below 1.1.
 int WSAStartup(WORD versionRequested, WSADATA* data);
@@ -139,9 +193,9 @@ int WSACleanup();
 int WSAGetLastError();
 void WSASetLastError(int error);
 
-// Blocking calls (gethostbyname, connect) wait in a nested event loop that keeps dispatching
-// the program's messages. WSAIsBlocking is TRUE during that wait; WSACancelBlockingCall ends it
-// and the waiting call fails with WSAEINTR.
+// Blocking calls (gethostbyname, getaddrinfo, connect) wait in a nested event loop that keeps
+// dispatching the program's messages. WSAIsBlocking is TRUE during that wait; WSACancelBlockingCall
+// ends it and the waiting call fails with WSAEINTR.
 BOOL WSAIsBlocking();
 int WSACancelBlockingCall();
 
@@ -152,6 +206,7 @@ int WSACancelBlockingCall();
 // first; a mask of 0 ends notification.
 int WSAAsyncSelect(SOCKET s, HWND window, UINT message, long events);
 
+// family: AF_INET or AF_INET6; a connect takes an address of the socket's own family.
 SOCKET socket(int family, int type, int protocol);
 int connect(SOCKET s, const sockaddr* address, int length);
 int send(SOCKET s, const char* buffer, int length, int flags);
@@ -161,7 +216,17 @@ int setsockopt(SOCKET s, int level, int option, const char* value, int length);
 int closesocket(SOCKET s);
 
 u_long inet_addr(const char* text);
+// The first IPv4 address of a host.
 hostent* gethostbyname(const char* name);
+// Every address of a host (family AF_UNSPEC in the hints: of both families) with the port of
+// service (a number, or null for 0), in the order the system's resolver gives. With
+// AI_NUMERICHOST the host must be an address in its text forms (an IPv6 one may carry a zone
+// index, as fe80::1%eth0), read at once; otherwise it is looked up as gethostbyname looks
+// one up, an address text answering as itself. Answers 0, or the error code (also the last
+// error); the entries stay until freeaddrinfo is given the first of them. No flag hides the
+// addresses of a family that no interface has: a machine with loopback alone reaches ::1.
+int getaddrinfo(const char* host, const char* service, const addrinfo* hints, addrinfo** result);
+void freeaddrinfo(addrinfo* first);
 
 constexpr u_short htons(u_short value) {
     if constexpr (std::endian::native == std::endian::big) return value;

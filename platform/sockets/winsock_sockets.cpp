@@ -1,4 +1,5 @@
-// Making, using and closing the library's TCP sockets, and asking for their events.
+// Making, using and closing the library's TCP sockets of both families, and asking for their
+// events.
 #include <cerrno>
 
 #include "platform/sockets/detail/net_posix.h"
@@ -24,18 +25,19 @@ constexpr int OUT_OF_BAND = 1;  // the receive flag
 
 SOCKET socket(int family, int type, int protocol) {
     if (!platform::sockets::Started()) return Fail(WSANOTINITIALISED), INVALID_SOCKET;
-    if (family != AF_INET) return Fail(WSAEAFNOSUPPORT), INVALID_SOCKET;
+    if (family != AF_INET && family != AF_INET6) return Fail(WSAEAFNOSUPPORT), INVALID_SOCKET;
     if (type != SOCK_STREAM) return Fail(WSAESOCKTNOSUPPORT), INVALID_SOCKET;
     if (protocol != 0 && protocol != IPPROTO_TCP_NUMBER) {
         return Fail(WSAEPROTONOSUPPORT), INVALID_SOCKET;
     }
-    const int fd = platform::net::OpenStreamSocket();
+    const int fd = platform::net::OpenStreamSocket(family == AF_INET6);
     if (fd < 0) return Fail(platform::WinsockErrorOf(-fd)), INVALID_SOCKET;
-    const platform::sockets::Socket* made = platform::sockets::Add(fd);
+    platform::sockets::Socket* made = platform::sockets::Add(fd);
     if (made == nullptr) {
         platform::net::CloseDescriptor(fd);
         return Fail(WSAEMFILE), INVALID_SOCKET;
     }
+    made->isIPv6 = family == AF_INET6;
     return made->handle;
 }
 

@@ -23,6 +23,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "accessibility"))
 import clock_test  # noqa: E402
 import desktop  # noqa: E402
+import peers  # noqa: E402
 import pyatspi  # noqa: E402
 
 SETTINGS = {"Service": "DayTime", "Interval": "1", "TZ": "GMT0", "GoMin": "99", "User": "someone"}
@@ -56,10 +57,11 @@ def host(number):
 
 
 class Server:
-    """A server of the test's own at address:port. It answers each connection on a thread of
-    its own delay seconds after the connection came, with reply(n) for the n-th connection
-    (from 1), and closes it; with delay None it never answers and holds every connection open
-    until the block ends. came holds the moment (time.monotonic()) each connection came."""
+    """A server of the test's own at address:port (an IPv4 or IPv6 address). It answers each
+    connection on a thread of its own delay seconds after the connection came, with reply(n)
+    for the n-th connection (from 1), and closes it; with delay None it never answers and holds
+    every connection open until the block ends. came holds the moment (time.monotonic()) each
+    connection came."""
 
     def __init__(self, address, port, delay, reply=None):
         self.address, self.port, self.delay, self.reply = address, port, delay, reply
@@ -67,7 +69,7 @@ class Server:
         self.held = []
 
     def __enter__(self):
-        self.listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        self.listener = socket.socket(peers.family_of(self.address), socket.SOCK_STREAM)
         self.listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
         self.listener.bind((self.address, self.port))
         self.listener.listen(8)
@@ -148,9 +150,7 @@ def connects_waiting(process):
             continue
         if target.startswith("socket:["):
             inodes.add(target[len("socket:["):-1])
-    with open("/proc/net/tcp") as table:
-        rows = [line.split() for line in table][1:]
-    return sum(1 for row in rows if row[3] == "02" and row[9] in inodes)
+    return sum(1 for row in peers.tcp_rows() if row[3] == "02" and row[9] in inodes)
 
 
 # The services as the tests' servers answer them: the bytes of the n-th reply, and the texts
@@ -185,19 +185,32 @@ TIME = Service("Time", 37, time_reply, time_shown)
 
 
 class Program(desktop.Program):
-    """The program with a settings folder of its own, so that several can run at once."""
+    """The program with a settings folder of its own, so that several can run at once; files
+    of the test's own (a hosts file, say) bound over the machine's paths for it alone, in a
+    mount namespace of its own, where files maps each path to the test's file."""
 
-    def __init__(self, settings, environment=None):
+    def __init__(self, settings, environment=None, files=None):
         self.folder = tempfile.TemporaryDirectory(prefix="wendle-settings.")
         self.path = os.path.join(self.folder.name, "WENDLE.INI")
+        self.files = files or {}
         super().__init__(settings, dict(environment or {}, XDG_CONFIG_HOME=self.folder.name))
+
+    def command(self):
+        """The program's command line: each mount made, then the program in the same process,
+        which is the one the accessibility bus names."""
+        if not self.files:
+            return [desktop.PROGRAM]
+        mounts = [f'mount --bind "${2 * n + 1}" "${2 * n + 2}"' for n in range(len(self.files))]
+        script = " && ".join(mounts + [f'shift {2 * len(self.files)}', 'exec "$@"'])
+        paths = [path for target, own in self.files.items() for path in (own, target)]
+        return ["unshare", "--mount", "sh", "-c", script, "sh", *paths, desktop.PROGRAM]
 
     def __enter__(self):
         with open(self.path, "w") as file:
             file.write("[Default]\n")
             for key, value in self.settings.items():
                 file.write(f"{key}={value}\n")
-        self.process = subprocess.Popen([desktop.PROGRAM], env=self.environment)
+        self.process = subprocess.Popen(self.command(), env=self.environment)
         try:
             self.dialog = desktop.wait_until(self._find_dialog,
                                              what="the dialog on the accessibility bus")
@@ -348,8 +361,8 @@ class SideBySide(unittest.TestCase):
                 if name in failures:
                     raise failures[name]
 
-    def start(self, stack, settings, environment=None):
-        program = stack.enter_context(Program(dict(SETTINGS, **settings), environment))
+    def start(self, stack, settings, environment=None, files=None):
+        program = stack.enter_context(Program(dict(SETTINGS, **settings), environment, files))
         dialog = Dialog(program)
         stack.callback(dialog.close)
         return program, dialog
@@ -473,7 +486,7 @@ class FirstProbe(SideBySide):
 
     def test_go_probes_at_once(self):
         with contextlib.ExitStack() as stack:
-            stack.enter_context(clock_test.Inetd("127.0.0.1:daytime", "127.0.0.2:daytime"))
+            stack.enter_context(peers.Inetd("127.0.0.1:daytime", "127.0.0.2:daytime"))
             bus = stack.enter_context(clock_test.SystemBus())
             stack.enter_context(clock_test.TimeService(bus, "late"))
             clock = stack.enter_context(Server("127.0.0.1", TIME.port, 0, TIME.reply))
@@ -526,7 +539,7 @@ class ConnectNeverAnswered(SideBySide):
     def test_a_dropped_connect(self):
         with contextlib.ExitStack() as stack:
             stack.enter_context(FullQueue("127.0.0.1", DAYTIME.port))
-            stack.enter_context(clock_test.Inetd("127.0.0.2:daytime"))
+            stack.enter_context(peers.Inetd("127.0.0.2:daytime"))
             self.run_side_by_side([
                 ("fails after 21 s, the window live meanwhile", self.timed_out_case()),
                 ("Exit while it waits", self.exit_case()),

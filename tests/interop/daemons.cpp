@@ -21,17 +21,31 @@ namespace {
 
 constexpr const char* inetdPath = "/usr/sbin/inetd";
 
-bool portAnswers(int port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+bool portAnswers(int port, bool onIPv6) {
+    const int fd = ::socket(onIPv6 ? AF_INET6 : AF_INET, SOCK_STREAM, 0);
     if (fd < 0) return false;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    sockaddr_in ipv4{};
+    ipv4.sin_family = AF_INET;
+    ipv4.sin_port = htons(static_cast<uint16_t>(port));
+    ipv4.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    sockaddr_in6 ipv6{};
+    ipv6.sin6_family = AF_INET6;
+    ipv6.sin6_port = htons(static_cast<uint16_t>(port));
+    ipv6.sin6_addr = in6addr_loopback;
     const bool connected =
-        ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        onIPv6 ? ::connect(fd, reinterpret_cast<sockaddr*>(&ipv6), sizeof ipv6) == 0
+               : ::connect(fd, reinterpret_cast<sockaddr*>(&ipv4), sizeof ipv4) == 0;
     ::close(fd);
     return connected;
+}
+
+// Every service's port answers on both loopback addresses.
+bool allPortsAnswer() {
+    for (const bool onIPv6 : {false, true}) {
+        for (const int port : {13, 37, 17, 11, 79, 23})
+            if (!portAnswers(port, onIPv6)) return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -78,9 +92,7 @@ ClassicDaemons::ClassicDaemons() {
         std::_Exit(127);
     }
     for (int attempt = 0; attempt < 200; ++attempt) {
-        if (portAnswers(13) && portAnswers(37) && portAnswers(17) && portAnswers(11) &&
-            portAnswers(79) && portAnswers(23))
-            return;
+        if (allPortsAnswer()) return;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     problem_ = "inetd did not open its ports; see " + log;

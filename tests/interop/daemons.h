@@ -1,6 +1,6 @@
 // Debian's own daemons for the classic services, run for one test inside its namespace: an
 // inetd with its built-in daytime and time, a finger daemon, fortune for quotes and w for
-// users, all on 127.0.0.1.
+// users, all on 127.0.0.1 and on ::1.
 #pragma once
 
 #include <string>

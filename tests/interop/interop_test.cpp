@@ -30,6 +30,7 @@ namespace {
 
 struct Case {
     const char* name;
+    const char* host;  // as typed
     int serviceButton;
     const char* resultStart;  // what the result line must begin with
     const char* resultHolds;  // and hold somewhere after that
@@ -82,7 +83,7 @@ TEST_P(ClassicServers, ProbeShowsTheServersAnswer) {
     if (row.serviceButton == IDC_FINGER && !ClassicDaemons::canRunFingerDaemon())
         GTEST_SKIP() << "the finger daemon needs a namespace that maps nobody (run as root)";
 
-    SetDlgItemText(dialog, IDC_HOST, "127.0.0.1");
+    SetDlgItemText(dialog, IDC_HOST, row.host);
     SetDlgItemText(dialog, IDC_ZONE, "GMT0");
     SetDlgItemText(dialog, IDC_USER, "root");
     // As a click does: the button is checked, and its command shows the service's fields.
@@ -123,13 +124,20 @@ TEST_P(ClassicServers, ProbeShowsTheServersAnswer) {
 
 INSTANTIATE_TEST_SUITE_P(
     Inetd, ClassicServers,
-    ::testing::Values(Case{"TovoConnectsToPort23", IDC_TOVO, "", "", 1},
-                      Case{"InetdDaytime", IDC_DAYTIME, "Time from 127.0.0.1: ", "20", 1},
-                      Case{"InetdTimeSetsTheClock", IDC_TIME, "Time from 127.0.0.1: ", " GMT", 1},
-                      Case{"FortuneAsQuote", IDC_QUOTE, "Quote from 127.0.0.1: ", "", 1},
-                      Case{"WAsUsers", IDC_USERS, "Users from 127.0.0.1: ", "load average", 1},
-                      Case{"FingerDaemon", IDC_FINGER, "Fingered 127.0.0.1, got ", "Login: root",
-                           2}),
+    ::testing::Values(
+        Case{"TovoConnectsToPort23", "127.0.0.1", IDC_TOVO, "", "", 1},
+        Case{"InetdDaytime", "127.0.0.1", IDC_DAYTIME, "Time from 127.0.0.1: ", "20", 1},
+        Case{"InetdTimeSetsTheClock", "127.0.0.1", IDC_TIME, "Time from 127.0.0.1: ", " GMT", 1},
+        Case{"FortuneAsQuote", "127.0.0.1", IDC_QUOTE, "Quote from 127.0.0.1: ", "", 1},
+        Case{"WAsUsers", "127.0.0.1", IDC_USERS, "Users from 127.0.0.1: ", "load average", 1},
+        Case{"FingerDaemon", "127.0.0.1", IDC_FINGER, "Fingered 127.0.0.1, got ", "Login: root", 2},
+        // The same daemons over IPv6, the address typed in brackets for some.
+        Case{"TovoOverIPv6", "::1", IDC_TOVO, "", "", 1},
+        Case{"InetdDaytimeOverIPv6", "[::1]", IDC_DAYTIME, "Time from ::1: ", "20", 1},
+        Case{"InetdTimeOverIPv6", "::1", IDC_TIME, "Time from ::1: ", " GMT", 1},
+        Case{"FortuneOverIPv6", "::1", IDC_QUOTE, "Quote from ::1: ", "", 1},
+        Case{"WOverIPv6", "[::1]", IDC_USERS, "Users from ::1: ", "load average", 1},
+        Case{"FingerDaemonOverIPv6", "::1", IDC_FINGER, "Fingered ::1, got ", "Login: root", 2}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -229,7 +229,7 @@ struct MakeCase {
 
 class MakingSockets : public StartedLibrary, public ::testing::WithParamInterface<MakeCase> {};
 
-TEST_P(MakingSockets, OnlyTcpOverIPv4) {
+TEST_P(MakingSockets, OnlyTcpOverIPv4OrIPv6) {
     const MakeCase& row = GetParam();
     const SOCKET s = socket(row.family, row.type, row.protocol);
     if (row.code == 0) {
@@ -245,7 +245,9 @@ INSTANTIATE_TEST_SUITE_P(
     Table, MakingSockets,
     ::testing::Values(MakeCase{"TcpWithProtocol0", AF_INET, SOCK_STREAM, 0, 0},
                       MakeCase{"TcpWithProtocol6", AF_INET, SOCK_STREAM, 6, 0},
-                      MakeCase{"OtherFamily", 23, SOCK_STREAM, 0, WSAEAFNOSUPPORT},
+                      MakeCase{"TcpOverIPv6", AF_INET6, SOCK_STREAM, 0, 0},
+                      // AF_UNIX, a family the library has no sockets of.
+                      MakeCase{"OtherFamily", 1, SOCK_STREAM, 0, WSAEAFNOSUPPORT},
                       MakeCase{"Datagrams", AF_INET, 2, 0, WSAESOCKTNOSUPPORT},
                       MakeCase{"OtherProtocol", AF_INET, SOCK_STREAM, 17, WSAEPROTONOSUPPORT}),
     [](const auto& info) { return std::string(info.param.name); });

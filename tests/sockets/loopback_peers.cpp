@@ -23,17 +23,20 @@ sockaddr_in Loopback(std::uint16_t port) {
     return address;
 }
 
-Descriptor ListenOnLoopback(int backlog, std::uint16_t* port) {
-    Descriptor fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    sockaddr_in address = Loopback(0);
-    if (!fd.valid() ||
-        ::bind(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(fd.get(), backlog) != 0) {
-        throw std::runtime_error("cannot listen on 127.0.0.1");
+Descriptor ListenOnLoopback(int backlog, bool onIPv6, std::uint16_t* port) {
+    Descriptor fd(::socket(onIPv6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_in ipv4 = Loopback(0);
+    sockaddr_in6 ipv6{};
+    ipv6.sin6_family = AF_INET6;
+    ipv6.sin6_addr = in6addr_loopback;
+    auto* address =
+        onIPv6 ? reinterpret_cast<sockaddr*>(&ipv6) : reinterpret_cast<sockaddr*>(&ipv4);
+    socklen_t length = onIPv6 ? sizeof ipv6 : sizeof ipv4;
+    if (!fd.valid() || ::bind(fd.get(), address, length) != 0 || ::listen(fd.get(), backlog) != 0) {
+        throw std::runtime_error(onIPv6 ? "cannot listen on ::1" : "cannot listen on 127.0.0.1");
     }
-    socklen_t length = sizeof address;
-    ::getsockname(fd.get(), reinterpret_cast<sockaddr*>(&address), &length);
-    *port = ntohs(address.sin_port);
+    ::getsockname(fd.get(), address, &length);
+    *port = ntohs(onIPv6 ? ipv6.sin6_port : ipv4.sin_port);
     return fd;
 }
 
@@ -89,7 +92,7 @@ bool ServerEnd::readToEnd(std::string* bytes, int maxMilliseconds) {
     return false;
 }
 
-Listener::Listener(int backlog) : fd_(ListenOnLoopback(backlog, &port_)) {}
+Listener::Listener(int backlog, bool onIPv6) : fd_(ListenOnLoopback(backlog, onIPv6, &port_)) {}
 
 ServerEnd Listener::accept(int maxMilliseconds) {
     if (!WaitFor(fd_.get(), POLLIN, maxMilliseconds)) return ServerEnd(Descriptor());
@@ -106,6 +109,12 @@ std::uint16_t RefusingPort() {
     port = ntohs(address.sin_port);
     // Released again at once: nothing listens there, and nothing in this namespace takes it.
     return port;
+}
+
+std::string AddressText(bool isIPv6, const void* bytes) {
+    char text[INET6_ADDRSTRLEN] = {};
+    ::inet_ntop(isIPv6 ? AF_INET6 : AF_INET, bytes, text, sizeof text);
+    return text;
 }
 
 }  // namespace sockettest

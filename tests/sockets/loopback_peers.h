@@ -1,5 +1,6 @@
-// The far ends that the socket library's tests talk to, on 127.0.0.1. They use the C library's
-// sockets, so this header carries plain types only and can stand beside the library's own.
+// The far ends that the socket library's tests talk to, on 127.0.0.1 and ::1. They use the C
+// library's sockets, so this header carries plain types only and can stand beside the library's
+// own.
 #pragma once
 
 #include <cstdint>
@@ -37,10 +38,10 @@ class ServerEnd {
     Descriptor fd_;
 };
 
-// A listener on an ephemeral port of 127.0.0.1.
+// A listener on an ephemeral port of 127.0.0.1, or of ::1.
 class Listener {
    public:
-    explicit Listener(int backlog = 16);
+    explicit Listener(int backlog = 16, bool onIPv6 = false);
     std::uint16_t port() const { return port_; }  // host byte order
     // The next connection, waited for up to the given time; invalid when none came.
     ServerEnd accept(int maxMilliseconds = 3000);
@@ -52,5 +53,8 @@ class Listener {
 
 // A port of 127.0.0.1 on which nothing listens: connects there are refused.
 std::uint16_t RefusingPort();
+
+// An address in the C library's text form: 4 bytes of IPv4 or 16 of IPv6, network byte order.
+std::string AddressText(bool isIPv6, const void* bytes);
 
 }  // namespace sockettest

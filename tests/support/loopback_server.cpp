@@ -123,16 +123,39 @@ Behaviour Behaviour::TimeReply(std::uint32_t value) {
     return SendThenClose(std::string(bytes, 4));
 }
 
-int OpenListener(std::uint16_t port, int backlog) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+namespace {
+
+// The loopback address at a port, and its length.
+socklen_t LoopbackAddress(Loopback on, std::uint16_t port, sockaddr_storage* address) {
+    *address = {};
+    if (on == Loopback::IPv6) {
+        auto* ipv6 = reinterpret_cast<sockaddr_in6*>(address);
+        ipv6->sin6_family = AF_INET6;
+        ipv6->sin6_port = htons(port);
+        ipv6->sin6_addr = in6addr_loopback;
+        return sizeof *ipv6;
+    }
+    auto* ipv4 = reinterpret_cast<sockaddr_in*>(address);
+    ipv4->sin_family = AF_INET;
+    ipv4->sin_port = htons(port);
+    ipv4->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return sizeof *ipv4;
+}
+
+int FamilyOf(Loopback on) {
+    return on == Loopback::IPv6 ? AF_INET6 : AF_INET;
+}
+
+}  // namespace
+
+int OpenListener(std::uint16_t port, int backlog, Loopback on) {
+    const int fd = ::socket(FamilyOf(on), SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return -1;
-    const int on = 1;
-    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) < 0 ||
+    const int yes = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    sockaddr_storage address;
+    const socklen_t length = LoopbackAddress(on, port, &address);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), length) < 0 ||
         ::listen(fd, backlog) < 0) {
         const int error = errno;
         ::close(fd);
@@ -147,10 +170,11 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 std::uint16_t BoundPort(int fd) {
-    sockaddr_in address{};
+    sockaddr_storage address{};
     socklen_t length = sizeof address;
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    return ntohs(address.sin_port);
+    // The port lies at the same place in the addresses of both families.
+    return ntohs(reinterpret_cast<const sockaddr_in*>(&address)->sin_port);
 }
 
 void SetNonBlocking(int fd) {
@@ -394,13 +418,14 @@ bool LoopbackServer::State::waitFor(Predicate predicate, int maxMilliseconds) co
     return changed.wait_for(lock, std::chrono::milliseconds(maxMilliseconds), predicate);
 }
 
-LoopbackServer::LoopbackServer(std::uint16_t port, Behaviour behaviour)
+LoopbackServer::LoopbackServer(std::uint16_t port, Behaviour behaviour, Loopback on)
     : state_(std::make_unique<State>()) {
     state_->behaviour = std::move(behaviour);
-    state_->listener = OpenListener(port, 16);
+    state_->listener = OpenListener(port, 16, on);
     if (state_->listener < 0) {
-        state_->error =
-            "cannot listen on 127.0.0.1:" + std::to_string(port) + ": " + std::strerror(errno);
+        state_->error = std::string("cannot listen on ") +
+                        (on == Loopback::IPv6 ? "[::1]:" : "127.0.0.1:") + std::to_string(port) +
+                        ": " + std::strerror(errno);
         return;
     }
     SetNonBlocking(state_->listener);
@@ -469,20 +494,18 @@ bool LoopbackServer::waitForFinished(int count, int maxMilliseconds) const {
 
 // With a backlog of 0 the kernel queues one finished handshake and then drops further
 // handshakes without answering; fillers take the queue until a connect no longer completes.
-HangingPort::HangingPort(std::uint16_t port) {
-    listener_ = OpenListener(port, 0);
+HangingPort::HangingPort(std::uint16_t port, Loopback on) {
+    listener_ = OpenListener(port, 0, on);
     if (listener_ < 0) return;
     port_ = BoundPort(listener_);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port_);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    sockaddr_storage address;
+    const socklen_t length = LoopbackAddress(on, port_, &address);
     constexpr int MAX_FILLERS = 16;
     constexpr int CONNECT_WAIT_MS = 200;
     for (int i = 0; i < MAX_FILLERS; ++i) {
-        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        const int fd = ::socket(FamilyOf(on), SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
         if (fd < 0) return;
-        const int result = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        const int result = ::connect(fd, reinterpret_cast<sockaddr*>(&address), length);
         if (result < 0 && errno != EINPROGRESS) {
             ::close(fd);
             return;

@@ -1,6 +1,6 @@
-// Small TCP servers on 127.0.0.1 for the tests: each answers its connections in a way chosen
-// when it is made (as a real service does, or as a broken or hostile one), on its own thread.
-// Uses the C library's sockets, so it never meets platform/winsock.h in one file.
+// Small TCP servers on 127.0.0.1 (or ::1) for the tests: each answers its connections in a way
+// chosen when it is made (as a real service does, or as a broken or hostile one), on its own
+// thread. Uses the C library's sockets, so it never meets platform/winsock.h in one file.
 #pragma once
 
 #include <cstdint>
@@ -65,14 +65,18 @@ inline constexpr std::size_t ENDLESS_RECORD_SIZE = 16;
 std::string EndlessText(std::size_t from, std::size_t count);
 long long EndlessOffset(const char* bytes, std::size_t count);
 
-// Binds and listens on 127.0.0.1:port; answers the descriptor, or -1 with errno set.
-int OpenListener(std::uint16_t port, int backlog);
+// The loopback address a server listens on.
+enum class Loopback { IPv4, IPv6 };  // 127.0.0.1, ::1
+
+// Binds and listens on 127.0.0.1:port (or [::1]:port); answers the descriptor, or -1 with
+// errno set.
+int OpenListener(std::uint16_t port, int backlog, Loopback on = Loopback::IPv4);
 
 // A listening server; it stops and closes every connection when destroyed.
 class LoopbackServer {
    public:
     // Port 0 takes a free port; port() tells which.
-    LoopbackServer(std::uint16_t port, Behaviour behaviour);
+    LoopbackServer(std::uint16_t port, Behaviour behaviour, Loopback on = Loopback::IPv4);
     ~LoopbackServer();
     LoopbackServer(const LoopbackServer&) = delete;
     LoopbackServer& operator=(const LoopbackServer&) = delete;
@@ -107,7 +111,7 @@ class LoopbackServer {
 // queue is already filled, so a further connect gets no answer at all rather than a refusal.
 class HangingPort {
    public:
-    explicit HangingPort(std::uint16_t port);
+    explicit HangingPort(std::uint16_t port, Loopback on = Loopback::IPv4);
     ~HangingPort();
     HangingPort(const HangingPort&) = delete;
     HangingPort& operator=(const HangingPort&) = delete;

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 
 namespace testsupport {
@@ -49,6 +51,47 @@ bool ShowDeviceAt(const fs::path& device, const fs::path& at) {
 
 void Unmount(const fs::path& at) {
     umount2(at.c_str(), MNT_DETACH);
+}
+
+namespace {
+
+constexpr const char* HOSTS_FILE = "/etc/hosts";
+constexpr const char* ORDER_FILE = "/etc/gai.conf";
+
+// Binds the file over target, which must exist: nothing is written at target.
+bool Show(const fs::path& file, const char* target, std::string* error) {
+    if (!fs::is_regular_file(target)) {
+        *error = std::string(target) + " is missing here: nothing to show a file of ours at";
+        return false;
+    }
+    if (!OwnMountNamespace() || mount(file.c_str(), target, nullptr, MS_BIND, nullptr) != 0) {
+        *error = std::string("mount --bind over ") + target + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+PrivateResolverFiles::PrivateResolverFiles(const std::string& hosts, const std::string& order) {
+    char pattern[] = "/tmp/wendle-resolver.XXXXXX";
+    if (mkdtemp(pattern) == nullptr) {
+        error_ = std::string("mkdtemp: ") + std::strerror(errno);
+        return;
+    }
+    folder_ = pattern;
+    std::ofstream(folder_ / "hosts") << hosts;
+    hostsShown_ = Show(folder_ / "hosts", HOSTS_FILE, &error_);
+    if (!hostsShown_ || order.empty()) return;
+    std::ofstream(folder_ / "gai.conf") << order;
+    orderShown_ = Show(folder_ / "gai.conf", ORDER_FILE, &error_);
+}
+
+PrivateResolverFiles::~PrivateResolverFiles() {
+    if (orderShown_) Unmount(ORDER_FILE);
+    if (hostsShown_) Unmount(HOSTS_FILE);
+    std::error_code ignored;
+    if (!folder_.empty()) fs::remove_all(folder_, ignored);
 }
 
 }  // namespace testsupport

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 namespace testsupport {
 
@@ -18,5 +19,27 @@ void UndoReadOnly(const std::filesystem::path& directory);
 // mount can be made here. Unmount takes it away again.
 bool ShowDeviceAt(const std::filesystem::path& device, const std::filesystem::path& at);
 void Unmount(const std::filesystem::path& at);
+
+// The resolver's files of the test's own, seen in place of the machine's by this process and
+// the lookups it starts: a hosts file at /etc/hosts and, when order is given, a gai.conf at
+// /etc/gai.conf, which orders a name's addresses (a "precedence ::ffff:0:0/96 100" line puts
+// IPv4 first). The machine's files are never written; the view ends with the object.
+class PrivateResolverFiles {
+   public:
+    explicit PrivateResolverFiles(const std::string& hosts, const std::string& order = "");
+    ~PrivateResolverFiles();
+    PrivateResolverFiles(const PrivateResolverFiles&) = delete;
+    PrivateResolverFiles& operator=(const PrivateResolverFiles&) = delete;
+
+    // False when the files could not be put in place (error() says why).
+    bool ready() const { return error_.empty(); }
+    const std::string& error() const { return error_; }
+
+   private:
+    std::filesystem::path folder_;
+    bool hostsShown_ = false;
+    bool orderShown_ = false;
+    std::string error_;
+};
 
 }  // namespace testsupport

@@ -1,4 +1,5 @@
-// The socket library's reach into the operating system: TCP over IPv4 on file descriptors.
+// The socket library's reach into the operating system: TCP over IPv4 and IPv6 on file
+// descriptors.
 // Declared with plain types only, so that the library's own files can use it beside the
 // program's socket header, which shares its names with the C library's.
 #pragma once
@@ -9,16 +10,24 @@ namespace platform::net {
 
 // Each call answers its result (0 or more), or minus the system's error number.
 
-// A new IPv4 stream socket, closed on exec, that never blocks.
-int OpenStreamSocket();
+// The far end of a connection.
+struct Peer {
+    bool isIPv6 = false;
+    std::uint8_t address[16] = {};  // network byte order; an IPv4 address in the first 4
+    std::uint16_t port = 0;         // network byte order
+    std::uint32_t flowInfo = 0;     // IPv6 only, as the caller gave them
+    std::uint32_t scopeId = 0;
+};
+
+// A new stream socket of either family, closed on exec, that never blocks. An IPv6 socket
+// also reaches IPv4 hosts by their mapped addresses (::ffff:192.0.2.1).
+int OpenStreamSocket(bool isIPv6);
 int CloseDescriptor(int fd);
-// Starts a connection to an address and port, both in network byte order; the answer is
-// usually -EINPROGRESS.
-int StartConnect(int fd, std::uint32_t address, std::uint16_t port);
-// The outcome of a connection started to this address and port, once the descriptor has
-// been reported writable: 0 when it stands, -EALREADY while it is still being made, else
-// minus its error.
-int ConnectOutcome(int fd, std::uint32_t address, std::uint16_t port);
+// Starts a connection to the peer; the answer is usually -EINPROGRESS.
+int StartConnect(int fd, const Peer& peer);
+// The outcome of a connection started to this peer, once the descriptor has been reported
+// writable: 0 when it stands, -EALREADY while it is still being made, else minus its error.
+int ConnectOutcome(int fd, const Peer& peer);
 // Flags are those of the socket library: 1 out-of-band, 2 peek, 4 do not route.
 long Send(int fd, const char* buffer, long length, int flags);
 long Receive(int fd, char* buffer, long length, int flags);

@@ -19,6 +19,7 @@ struct Socket {
 
     unsigned int handle = 0;
     int fd = -1;
+    bool isIPv6 = false;  // the family it was made for, which its connect must take
     // The mode the program set; the descriptor itself never blocks, and the library waits in
     // its blocking hook for a socket in blocking mode.
     bool nonBlocking = false;

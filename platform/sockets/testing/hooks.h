@@ -6,7 +6,7 @@
 
 namespace platform::testing {
 
-// How many name lookups gethostbyname has started since the program began.
+// How many name lookups gethostbyname and getaddrinfo have started since the program began.
 int LookupCount();
 // How many bytes the receives of all sockets have answered since the program began.
 long long ReceivedByteCount();
