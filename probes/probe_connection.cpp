@@ -18,9 +18,6 @@ BOOL openAbandoned;
 
 namespace {
 
-// The lookup failure is the longest: 136 characters besides a host text of up to 255.
-constexpr int OPEN_MESSAGE_SIZE = 136 + HOST_TEXT_SIZE;
-
 sockaddr_in serverAddress;
 
 // The most a close takes from a connection before it lets the rest go.
