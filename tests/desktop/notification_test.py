@@ -306,7 +306,8 @@ class NotificationsShown(unittest.TestCase):
             late = int(shown[0]["timestamp"]) / 1000 - dialog.heard_at("line", row.told[0][1])
             print(f"{row.name}: shown {late:.3f} s after the line said it")
             self.assertLessEqual(late, INTERVAL, "shown later than one interval after the line")
-        # dunst looks the icon up for a notification that replaces none.
+        # dunst's script is told the icon of a notification that replaces none; its history has
+        # every one's.
         self.assertEqual([told["icon_path"] for told in shown[:1]], [ICON] if shown else [])
         self.assertEqual(len({told["id"] for told in shown}), min(len(shown), 1),
                          f"each in place of the one before: {shown}")
@@ -316,6 +317,7 @@ class NotificationsShown(unittest.TestCase):
                           for notification in left], [told[:2] for told in row.told[-1:]])
         self.assertEqual([str(notification["id"]) for notification in left],
                          [told["id"] for told in shown[-1:]])
+        self.assertEqual([notification["icon_path"] for notification in left], [ICON] * len(left))
         # Each body is what the line said when it was told.
         for summary, body, _ in row.told:
             self.assertIn(body, dialog.heard(), f"the line never said the body of {summary!r}")
