@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "app/fields.h"
+#include "app/notices.h"
 #include "app/probe_cycle.h"
 #include "app/settings.h"
 #include "app/version.h"
@@ -115,8 +116,10 @@ void Go(HWND dialog) {
     EnableCycleControls(FALSE);
     sentCount = 0;
     receivedCount = 0;
-    // A new run asks the time service again, whatever it answered in the last.
+    // A new run asks the time service again, whatever it answered in the last, and tells the
+    // desktop again what the last one told it.
     ForgetClockRefusal();
+    ForgetNotices();
 
     char text[LONGEST_FIELD_CHARS + 1];
     GetDlgItemText(dialog, IDC_INTERVAL, text, FieldChars(IDC_INTERVAL) + 1);
@@ -276,6 +279,7 @@ BOOL Torvin(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
             return FALSE;
         case WM_CLOCK_NOTIFY:
             ReadClockAnswer(static_cast<int>(lParam));
+            TellClockAnswer();
             return FALSE;
         case WM_CLOSE:
             // Through Exit, so that closing the window saves the settings too.

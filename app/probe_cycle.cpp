@@ -6,6 +6,7 @@
 #include <charconv>
 #include <limits>
 
+#include "app/notices.h"
 #include "platform/dialogs/dialog_calls.h"
 #include "platform/windows/strings.h"
 #include "platform/windows/window_system.h"
@@ -138,6 +139,7 @@ void SendProbe(const Service& service) {
         EndProbe(service);
         wsprintf(resultText, "No reply from %s", currentHost);
         ShowResult(resultText, TRUE);
+        TellNoReply();
     }
 
     probeOpening = true;
@@ -146,7 +148,10 @@ void SendProbe(const Service& service) {
     if (!opened) {
         // Posted: Stop runs after this tick has returned. An open that Stop gave up belongs to
         // a cycle already over, and stops nothing.
-        if (!openAbandoned) PostMessage(mainDialog, WM_COMMAND, static_cast<WPARAM>(IDC_STOP), 0);
+        if (!openAbandoned) {
+            TellCycleEnd();
+            PostMessage(mainDialog, WM_COMMAND, static_cast<WPARAM>(IDC_STOP), 0);
+        }
         return;
     }
 
@@ -185,8 +190,10 @@ void DispatchSocketNotify(WORD event) {
         if (event == FD_READ) {
             // A read event ends the probe once its read is over, whatever the read found; a
             // Time reply whose bytes come in pieces takes more than one.
+            const std::int32_t received = receivedCount;
             if (!service.read()) continue;
             EndProbe(service);
+            if (receivedCount != received) TellReply();
         } else if (event == FD_WRITE && service.write != nullptr) {
             service.write();
         }

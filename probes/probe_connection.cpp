@@ -19,8 +19,6 @@ BOOL openAbandoned;
 
 namespace {
 
-// The lookup failure is the longest: 136 characters besides a host text of up to 255.
-constexpr int OPEN_MESSAGE_SIZE = 136 + HOST_TEXT_SIZE;
 // The port as the lookup takes it: up to five digits.
 constexpr int PORT_TEXT_SIZE = 6;
 

@@ -12,6 +12,9 @@ inline constexpr int HOST_TEXT_SIZE = 256;
 inline constexpr int REPLY_BUFFER_SIZE = 256;
 inline constexpr int REPLY_RECEIVE_SIZE = 255;
 inline constexpr int RESULT_TEXT_SIZE = 350;
+// The longest text the line shows is an open's failure, the lookup's: 136 characters besides a
+// host text of up to 255.
+inline constexpr int OPEN_MESSAGE_SIZE = 136 + HOST_TEXT_SIZE;
 
 // The host of the probe opened last, as typed; an IPv6 address without the brackets typed
 // around it.

@@ -12,13 +12,17 @@ inline constexpr UINT WM_CLOCK_NOTIFY = WM_USER + 2;
 extern SOCKET dayTimeSocket;  // DayTime's and Time's connection; never both at once
 extern SOCKET fingerSocket;
 extern BOOL clockAsked;  // a Time reply's clock setting waits for the time service's answer
+// The line shown last for a Time reply says that the clock was not set (for want of a service,
+// its refusal, a moment before 1980...).
+extern BOOL clockNotSet;
 
 BOOL OpenTime(const char* host);
 BOOL ReadTimeReply();
 void CloseTime();
 // The time service's answer (or the notice that it is slow), posted as WM_CLOCK_NOTIFY.
 void ReadClockAnswer(int error);
-// Go: a refusal of the last run is not taken as this run's answer.
+// Go: a refusal of the last run is not taken as this run's answer, nor is its clock taken as
+// not set.
 void ForgetClockRefusal();
 
 BOOL OpenDayTime(const char* host);

@@ -15,6 +15,7 @@
 
 SOCKET dayTimeSocket = INVALID_SOCKET;
 BOOL clockAsked;
+BOOL clockNotSet;
 
 namespace {
 
@@ -56,15 +57,18 @@ std::int64_t CalendarTime(std::uint32_t value) {
 }
 
 // The line for a reply once the clock's fate is known: set, not set and why, or unknown.
+// Answers TRUE for a line that says the clock was not set.
 template <std::size_t N>
-void FormatTimeLine(char (&text)[N], const char* host, const char* dateText, int clockError) {
+BOOL FormatTimeLine(char (&text)[N], const char* host, const char* dateText, int clockError) {
     if (clockError == 0) {
         wsprintf(text, "Time from %s: %s", host, dateText);
     } else if (clockError == TIME_SERVICE_UNCLEAR || clockError == TIME_SERVICE_SLOW) {
         wsprintf(text, UNKNOWN_FORMAT, host, dateText, ClockErrorText(clockError));
     } else {
         wsprintf(text, NOT_SET_FORMAT, host, dateText, ClockErrorText(clockError));
+        return TRUE;
     }
+    return FALSE;
 }
 
 // The line of the reply that waits for the service's answer.
@@ -91,6 +95,7 @@ void ShowWaitingReply(const char* host, const char* dateText) {
     lstrcpy(clockHost, host);
     lstrcpy(clockDate, dateText);
     FormatWaitingLine(resultText);
+    clockNotSet = FALSE;
     ShowResult(resultText, FALSE);
 }
 
@@ -114,9 +119,11 @@ void UseTimeReply(std::uint32_t value) {
     // and the line says so, as it does when the system refuses the setting.
     if (t - zoneSetting.offsetSeconds < SECONDS_1970_TO_1980) {
         wsprintf(resultText, NOT_SET_FORMAT, currentHost, dateText, "time before 1980");
+        clockNotSet = TRUE;
         ShowResult(resultText, FALSE);
     } else if (clockRefused) {
         wsprintf(resultText, NOT_SET_FORMAT, currentHost, dateText, clockRefusal);
+        clockNotSet = TRUE;
         ShowResult(resultText, FALSE);
     } else if (clockAsked) {
         // One question at a time: this reply waits for the answer to the one already out.
@@ -127,7 +134,7 @@ void UseTimeReply(std::uint32_t value) {
         clockWaitOver = FALSE;
         ShowWaitingReply(currentHost, dateText);
     } else {
-        FormatTimeLine(resultText, currentHost, dateText, clockError);
+        clockNotSet = FormatTimeLine(resultText, currentHost, dateText, clockError);
         ShowResult(resultText, FALSE);
     }
 
@@ -196,8 +203,9 @@ void ReadClockAnswer(int error) {
     if (!shown) return;
     if (clockAsked) {
         FormatWaitingLine(resultText);
+        clockNotSet = FALSE;
     } else {
-        FormatTimeLine(resultText, clockHost, clockDate, error);
+        clockNotSet = FormatTimeLine(resultText, clockHost, clockDate, error);
     }
     ShowResult(resultText, FALSE);
 }
@@ -205,4 +213,5 @@ void ReadClockAnswer(int error) {
 void ForgetClockRefusal() {
     clockRefused = FALSE;
     clockRefusal[0] = '\0';
+    clockNotSet = FALSE;
 }

@@ -43,13 +43,15 @@ import sys
 
 # The libraries from the bottom: folder, CMake target, the folders it may include and the
 # targets of which it may link. A folder that does not exist yet is simply absent.
-_PLATFORM = ("platform/dialogs", "platform/sockets", "platform/profile", "platform/system")
+_PLATFORM = ("platform/dialogs", "platform/sockets", "platform/profile", "platform/system",
+             "platform/notify")
 LIBRARIES = (
     ("platform/windows", "wendle_windows", ()),
     ("platform/dialogs", "wendle_dialogs", ("platform/windows",)),
     ("platform/sockets", "wendle_sockets", ("platform/windows",)),
     ("platform/profile", "wendle_profile", ("platform/windows",)),
     ("platform/system", "wendle_system", ("platform/windows",)),
+    ("platform/notify", "wendle_notify", ("platform/windows",)),
     ("platform/control_pack", "wendle_control_pack", ("platform/dialogs", "platform/windows")),
     ("resources", "wendle_resources", ("platform/dialogs", "platform/windows")),
     (

@@ -1,4 +1,5 @@
 // Showing, enabling and placing windows, in pixels.
+#include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -64,6 +65,14 @@ BOOL IsWindowVisible(HWND window) {
 BOOL IsWindowEnabled(HWND window) {
     QWidget* widget = WidgetOf(window);
     return widget != nullptr && widget->isEnabled() ? TRUE : FALSE;
+}
+
+HWND GetActiveWindow() {
+    const QWidget* active = QApplication::activeWindow();
+    if (active == nullptr) return 0;
+    for (platform::WindowObject* object : platform::AllWindowObjects())
+        if (object->widget() == active) return object->handle();
+    return 0;
 }
 
 BOOL GetWindowRect(HWND window, RECT* rect) {

@@ -19,6 +19,9 @@ BOOL EnableWindow(HWND window, BOOL enable);
 BOOL IsIconic(HWND window);
 BOOL IsWindowVisible(HWND window);
 BOOL IsWindowEnabled(HWND window);
+// The window of the program that the person is working in (the one with the keyboard), or 0
+// while that is a window of another program or none.
+HWND GetActiveWindow();
 
 // Geometry, in pixels.
 BOOL GetWindowRect(HWND window, RECT* rect);

@@ -1,9 +1,9 @@
 #!/bin/sh
 # Runs a test script against the real program on a desktop of its own: a private X server,
-# a private session bus (which starts the accessibility bus when asked), no system bus and a
-# scratch settings folder. The session lives in a process namespace of its own, so that no
-# process it starts (X server, buses, accessibility daemons, window manager, the program)
-# outlives it, however the test ends.
+# a private session bus (which starts the accessibility bus when asked, and no notification
+# daemon), no system bus and a scratch settings folder. The session lives in a process
+# namespace of its own, so that no process it starts (X server, buses, accessibility daemons,
+# window manager, the program) outlives it, however the test ends.
 #   desktop_session.sh PROGRAM TEST.py [ARTEFACTS]
 set -e
 if [ "$#" -lt 2 ]; then
@@ -62,9 +62,32 @@ export DISPLAY XDG_CONFIG_HOME XDG_RUNTIME_DIR DBUS_SYSTEM_BUS_ADDRESS QT_QPA_PL
     QT_LINUX_ACCESSIBILITY_ALWAYS_ON WENDLE_PROGRAM WENDLE_ARTEFACTS PYTHONDONTWRITEBYTECODE
 unset DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS
 
+# The session bus starts on demand what a desktop's would (the accessibility bus among them),
+# but no notification daemon: one is there only when a test starts it.
+mkdir "$scratch/services"
+for service in /usr/share/dbus-1/services/*.service; do
+    grep -qx 'Name=org.freedesktop.Notifications' "$service" ||
+        ln -s "$service" "$scratch/services/"
+done
+cat >"$scratch/session.conf" <<EOF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-BUS Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:tmpdir=$scratch</listen>
+  <auth>EXTERNAL</auth>
+  <servicedir>$scratch/services</servicedir>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+EOF
+
 # Debian's interpreter, which has the accessibility bindings, whatever else is on the path.
 set +e
-dbus-run-session -- /usr/bin/python3 "$test" 2>&1
+dbus-run-session --config-file="$scratch/session.conf" -- /usr/bin/python3 "$test" 2>&1
 status=$?
 set -e
 exit $status

@@ -60,8 +60,8 @@ class Server:
     """A server of the test's own at address:port (an IPv4 or IPv6 address). It answers each
     connection on a thread of its own delay seconds after the connection came, with reply(n)
     for the n-th connection (from 1), and closes it; with delay None it never answers and holds
-    every connection open until the block ends. came holds the moment (time.monotonic()) each
-    connection came."""
+    every connection open until the block ends, and so it holds each connection whose reply(n)
+    is None. came holds the moment (time.monotonic()) each connection came."""
 
     def __init__(self, address, port, delay, reply=None):
         self.address, self.port, self.delay, self.reply = address, port, delay, reply
@@ -83,7 +83,7 @@ class Server:
             except OSError:
                 return
             self.came.append(time.monotonic())
-            if self.delay is None:
+            if self.delay is None or self.reply(len(self.came)) is None:
                 self.held.append(peer)
             else:
                 threading.Thread(target=self._answer, args=(peer, len(self.came)),
@@ -187,12 +187,14 @@ TIME = Service("Time", 37, time_reply, time_shown)
 class Program(desktop.Program):
     """The program with a settings folder of its own, so that several can run at once; files
     of the test's own (a hosts file, say) bound over the machine's paths for it alone, in a
-    mount namespace of its own, where files maps each path to the test's file."""
+    mount namespace of its own, where files maps each path to the test's file; with errors,
+    its standard error goes to that file."""
 
-    def __init__(self, settings, environment=None, files=None):
+    def __init__(self, settings, environment=None, files=None, errors=None):
         self.folder = tempfile.TemporaryDirectory(prefix="wendle-settings.")
         self.path = os.path.join(self.folder.name, "WENDLE.INI")
         self.files = files or {}
+        self.errors = errors
         super().__init__(settings, dict(environment or {}, XDG_CONFIG_HOME=self.folder.name))
 
     def command(self):
@@ -210,7 +212,9 @@ class Program(desktop.Program):
             file.write("[Default]\n")
             for key, value in self.settings.items():
                 file.write(f"{key}={value}\n")
-        self.process = subprocess.Popen(self.command(), env=self.environment)
+        with contextlib.ExitStack() as errors:
+            stderr = errors.enter_context(open(self.errors, "w")) if self.errors else None
+            self.process = subprocess.Popen(self.command(), env=self.environment, stderr=stderr)
         try:
             self.dialog = desktop.wait_until(self._find_dialog,
                                              what="the dialog on the accessibility bus")
