@@ -56,7 +56,8 @@ int CheckAfterKill(const fs::path& directory, const std::string& surroundings,
     for (const auto& entry : fs::directory_iterator(directory))
         if (entry.path().filename() != "WENDLE.INI") others.insert(entry.path().filename());
     EXPECT_LE(others.size(), 1u) << "temporary files pile up";
-    for (const std::string& name : others) EXPECT_EQ(name, "WENDLE.INI.tmp");
+    // The new file of the save that was killed, under its name of its own.
+    for (const std::string& name : others) EXPECT_TRUE(name.starts_with("WENDLE.INI.tmp-")) << name;
 
     Settings found;
     const std::string text = ReadFile(directory / "WENDLE.INI");
