@@ -15,7 +15,7 @@ using platform::profile::ProfileText;
 
 const ProfileText* ReadProfile(const char* fileName) {
     using namespace platform::profile;
-    return BurstText(fileName, false);
+    return BurstText(fileName);
 }
 
 // The text to give back: a value, a default, or a NUL-separated list of names.
@@ -74,15 +74,12 @@ BOOL WritePrivateProfileString(const char* section, const char* key, const char*
     if (section == nullptr || fileName == nullptr || !IsWritableSection(section)) return FALSE;
     if (key != nullptr && !IsWritableKey(key)) return FALSE;
 
-    ProfileText* text = BurstText(fileName, true);
-    if (text == nullptr) {
-        EndCall();
-        return FALSE;
-    }
-    const bool changed =
-        key == nullptr ? text->removeSection(section) : text->set(section, key, value);
-    if (changed) MarkChanged(text);
-    return EndCall() ? TRUE : FALSE;
+    ProfileEdit edit{section, std::nullopt, std::nullopt};
+    if (key != nullptr) edit.key = key;
+    if (value != nullptr) edit.value = value;
+    const bool written = BurstWrite(fileName, edit);
+    const bool saved = EndCall();
+    return written && saved ? TRUE : FALSE;
 }
 
 int GetProfileSaveFailure(char* buffer, int size) {

@@ -1,9 +1,11 @@
 // Private profile files: bracketed sections of key=value lines. Sections and keys match
 // without regard to case; other lines and comments are kept; the first write creates the
 // file. The calls made while one message is handled read the file once and write it back
-// once, atomically, when the handling ends. A bare file name lives in the user's
-// configuration directory ($XDG_CONFIG_HOME, else ~/.config). Only a regular file of at most
-// 4 MiB is read or written over; anything else reads as a missing file, and stderr says why.
+// once, atomically, when the handling ends; what another program (another copy, an editor)
+// wrote in the file meanwhile is kept, but for the keys written. A bare file name lives in
+// the user's configuration directory ($XDG_CONFIG_HOME, else ~/.config). Only a regular file
+// of at most 4 MiB is read or written over; anything else reads as a missing file, and stderr
+// says why.
 #pragma once
 
 #include "platform/windows/win_types.h"

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <map>
 #include <optional>
+#include <vector>
 
 #include "platform/profile/detail/profile_file.h"
 #include "platform/windows/application.h"
@@ -16,6 +17,8 @@ namespace {
 
 struct OpenFile {
     std::optional<ProfileText> text;  // nothing when it could not be used
+    std::optional<FileStamp> read;    // the file as read; nothing when there was none
+    std::vector<ProfileEdit> edits;   // every write of the burst, in the order made
     std::string problem;              // why not
     bool changed = false;
     bool failureTold = false;
@@ -35,7 +38,7 @@ class Burst {
     // A write still waiting when the process exits reaches the file all the same.
     ~Burst() { save(); }
 
-    ProfileText* text(const std::string& fileName, bool forWriting) {
+    OpenFile& opened(const std::string& fileName, bool forWriting) {
         if (!open_) {
             open_ = true;
             endsWithMessage_ = AtEndOfMessage([this] { save(); });
@@ -48,22 +51,28 @@ class Burst {
             MakeProfileFolders(fileName);
         }
         if (isNew) {
-            if (auto read = ReadProfileFile(path, &file.problem))
-                file.text.emplace(std::move(*read));
-            else if (!forWriting)
+            if (auto read = ReadProfileFile(path, &file.problem)) {
+                file.text.emplace(std::move(read->text));
+                file.read = read->stamp;
+            } else if (!forWriting) {
                 Tell("read", path, file.problem);
+            }
         }
         // A file that cannot be used is never replaced: the write could not see what it held.
         if (!file.text && forWriting && !file.failureTold) {
             file.failureTold = true;
             Tell("save", path, file.problem);
         }
-        return file.text ? &*file.text : nullptr;
+        return file;
     }
 
-    void markChanged(const ProfileText* text) {
-        for (auto& [path, file] : files_)
-            if (file.text && &*file.text == text) file.changed = true;
+    bool write(const std::string& fileName, const ProfileEdit& edit) {
+        OpenFile& file = opened(fileName, true);
+        if (!file.text) return false;
+        if (file.text->apply(edit)) file.changed = true;
+        // Kept even when it changed nothing here: the file another writer leaves may differ.
+        file.edits.push_back(edit);
+        return true;
     }
 
     bool endCall() { return endsWithMessage_ || save(); }
@@ -78,7 +87,13 @@ class Burst {
             attempted = attempted || file.changed || file.failureTold;
             if (file.failureTold) failed(path, file.problem);
             if (!file.changed || !file.text) continue;
-            if (const auto reason = ReplaceProfileFile(path, file.text->text())) {
+            const auto writesMadeIn = [&file](std::string current) {
+                ProfileText text(std::move(current));
+                for (const ProfileEdit& edit : file.edits) text.apply(edit);
+                return text.text();
+            };
+            if (const auto reason =
+                    ReplaceProfileFile(path, file.read, file.text->text(), writesMadeIn)) {
                 Tell("save", path, *reason);
                 failed(path, *reason);
             }
@@ -106,12 +121,13 @@ Burst& CurrentBurst() {
 
 }  // namespace
 
-ProfileText* BurstText(const std::string& fileName, bool forWriting) {
-    return CurrentBurst().text(fileName, forWriting);
+const ProfileText* BurstText(const std::string& fileName) {
+    const OpenFile& file = CurrentBurst().opened(fileName, false);
+    return file.text ? &*file.text : nullptr;
 }
 
-void MarkChanged(const ProfileText* text) {
-    CurrentBurst().markChanged(text);
+bool BurstWrite(const std::string& fileName, const ProfileEdit& edit) {
+    return CurrentBurst().write(fileName, edit);
 }
 
 bool EndCall() {

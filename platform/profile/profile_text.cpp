@@ -219,6 +219,11 @@ bool ProfileText::removeSection(std::string_view section) {
     return true;
 }
 
+bool ProfileText::apply(const ProfileEdit& edit) {
+    if (!edit.key) return removeSection(edit.section);
+    return set(edit.section, *edit.key, edit.value ? edit.value->c_str() : nullptr);
+}
+
 std::string ProfileText::text() const {
     std::size_t size = 0;
     for (const Line& line : lines_) size += line.body.size() + line.end.size();

@@ -11,6 +11,14 @@
 
 namespace platform::profile {
 
+// One write of the profile calls: a key set to a value or removed (no value), or a whole
+// section removed (no key).
+struct ProfileEdit {
+    std::string section;
+    std::optional<std::string> key;
+    std::optional<std::string> value;
+};
+
 // A profile file's text as lines. Each of CR LF, LF and CR ends a line; a line keeps the
 // end it was read with, and lines a write adds take the end the file uses most.
 class ProfileText {
@@ -38,6 +46,9 @@ class ProfileText {
     // Removes the section: its header and every line up to the next section. Answers whether
     // the text changed.
     bool removeSection(std::string_view section);
+
+    // Makes the write, as set or removeSection does. Answers whether the text changed.
+    bool apply(const ProfileEdit& edit);
 
     // The whole text as it now stands.
     std::string text() const;

@@ -3,9 +3,7 @@
 // moments while they save; after each kill the file holds the whole old settings or the whole
 // new ones, every line around them as it was, and no more than one temporary file beside it.
 // A write still waiting when the process ends reaches the file.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/inotify.h>
 #include <sys/wait.h>
@@ -15,10 +13,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <random>
 #include <set>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,17 +26,15 @@
 #include "platform/sockets/winsock.h"
 #include "platform/windows/testing/hooks.h"
 #include "platform/windows/window_system.h"
+#include "program_runs.h"
 #include "resources/control_ids.h"
 #include "support/files.h"
 
-extern char** environ;
-
+namespace durabilitytest {
 namespace {
 
-namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using testsupport::ReadFile;
-using testsupport::WriteFile;
 
 // Kills per test, and the time after which a test stops killing however many it has done.
 constexpr int KILLS = 150;
@@ -55,23 +49,6 @@ std::string Surroundings() {
     return text;
 }
 
-using Settings = std::map<std::string, std::string>;
-
-// The file's "[Default]" keys, read without the program's reader; false when the file does
-// not consist of the surroundings and then that section.
-bool ParseSettings(const std::string& text, const std::string& surroundings, Settings* settings) {
-    if (text.compare(0, surroundings.size(), surroundings) != 0) return false;
-    std::istringstream lines(text.substr(surroundings.size()));
-    std::string line;
-    if (!std::getline(lines, line) || line != "[Default]") return false;
-    while (std::getline(lines, line)) {
-        const std::size_t equals = line.find('=');
-        if (equals == std::string::npos || line.starts_with("[")) return false;
-        (*settings)[line.substr(0, equals)] = line.substr(equals + 1);
-    }
-    return text.ends_with("\n");
-}
-
 // After a kill: the file is whole and holds one of the expected settings; answers which.
 int CheckAfterKill(const fs::path& directory, const std::string& surroundings,
                    const std::vector<Settings>& expected) {
@@ -79,7 +56,8 @@ int CheckAfterKill(const fs::path& directory, const std::string& surroundings,
     for (const auto& entry : fs::directory_iterator(directory))
         if (entry.path().filename() != "WENDLE.INI") others.insert(entry.path().filename());
     EXPECT_LE(others.size(), 1u) << "temporary files pile up";
-    for (const std::string& name : others) EXPECT_EQ(name, "WENDLE.INI.tmp");
+    // The new file of the save that was killed, under its name of its own.
+    for (const std::string& name : others) EXPECT_TRUE(name.starts_with("WENDLE.INI.tmp-")) << name;
 
     Settings found;
     const std::string text = ReadFile(directory / "WENDLE.INI");
@@ -91,41 +69,6 @@ int CheckAfterKill(const fs::path& directory, const std::string& surroundings,
     for (const auto& [key, value] : found) shown += key + "=" + value + "\n";
     ADD_FAILURE() << "a mix of settings:\n" << shown;
     return -1;
-}
-
-void WriteSettings(const fs::path& directory, const std::string& surroundings,
-                   const Settings& settings) {
-    std::string text = surroundings + "[Default]\n";
-    for (const auto& [key, value] : settings) text += key + "=" + value + "\n";
-    WriteFile(directory / "WENDLE.INI", text);
-}
-
-// A child process with its settings in the directory, no session or system bus, offscreen;
-// its standard output comes back through `output` when asked for.
-pid_t Spawn(const std::vector<std::string>& arguments, const fs::path& directory, int* output) {
-    int channel[2] = {-1, -1};
-    if (output != nullptr && pipe2(channel, O_CLOEXEC) != 0) return -1;
-    const pid_t child = fork();
-    if (child == 0) {
-        if (output != nullptr) dup2(channel[1], STDOUT_FILENO);
-        const int quiet = open("/dev/null", O_WRONLY);
-        dup2(quiet, STDERR_FILENO);
-        setenv("XDG_CONFIG_HOME", directory.c_str(), 1);
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus", 1);
-        setenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/bus", 1);
-        std::vector<char*> argv;
-        for (const std::string& argument : arguments)
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        execve(argv[0], argv.data(), environ);
-        _exit(127);
-    }
-    if (output != nullptr) {
-        close(channel[1]);
-        *output = channel[0];
-    }
-    return child;
 }
 
 void KillAndReap(pid_t child) {
@@ -256,22 +199,6 @@ TEST(ProcessEnd, WriteStillWaitingIsSaved) {
     fs::remove_all(directory);
 }
 
-// The real program loads its settings once the dialog opens, which the watch sees as the
-// file's close after reading; SIGTERM then closes the dialog, which saves as Exit does.
-bool WaitForSettingsRead(int watch) {
-    pollfd ready{watch, POLLIN, 0};
-    alignas(inotify_event) char buffer[4096];
-    while (poll(&ready, 1, 5000) > 0) {
-        const ssize_t size = read(watch, buffer, sizeof buffer);
-        for (char* at = buffer; at < buffer + size;) {
-            const auto* event = reinterpret_cast<const inotify_event*>(at);
-            if (event->len > 0 && std::string(event->name) == "WENDLE.INI") return true;
-            at += sizeof(inotify_event) + event->len;
-        }
-    }
-    return false;
-}
-
 // The first run, without a kill, shows what Exit saves and how long it takes.
 TEST(KillDuringSaves, ExitOfTheRealProgramLeavesTheWholeOldOrTheWholeNewSettings) {
     char pattern[] = "/tmp/wendle-kills-XXXXXX";
@@ -335,3 +262,4 @@ TEST(KillDuringSaves, ExitOfTheRealProgramLeavesTheWholeOldOrTheWholeNewSettings
 }
 
 }  // namespace
+}  // namespace durabilitytest

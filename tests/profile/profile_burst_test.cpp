@@ -9,13 +9,10 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <string>
 
 #include "platform/dialogs/dialog_template.h"
-#include "platform/dialogs/testing/hooks.h"
 #include "platform/profile/profile.h"
-#include "platform/profile/seams.h"
 #include "platform/windows/testing/hooks.h"
 #include "platform/windows/window_system.h"
 #include "profile_folder.h"
@@ -27,8 +24,6 @@ namespace fs = std::filesystem;
 using testsupport::CountEntries;
 using testsupport::ReadFile;
 using testsupport::WriteFile;
-
-constexpr UINT WM_RUN = WM_USER + 1;
 
 std::string Read(const char* key) {
     char value[64];
@@ -68,35 +63,7 @@ class FileWatch {
     int descriptor_;
 };
 
-class ProfileBurst : public profiletest::ProfileFolder {
-   protected:
-    void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(ProfileFolder::SetUp());
-        platform::testing::SetProfileDirectory(directory_);
-        dialog_ = platform::testing::CreateDialogFromResource("Torvin", Procedure);
-        ASSERT_NE(dialog_, 0);
-    }
-    void TearDown() override {
-        platform::testing::DestroyDialog(dialog_);
-        ProfileFolder::TearDown();
-    }
-
-    // Runs the calls as the handling of one message.
-    void InOneMessage(std::function<void()> calls) {
-        handler_ = std::move(calls);
-        SendMessage(dialog_, WM_RUN, 0, 0);
-        handler_ = nullptr;
-    }
-
-    static BOOL Procedure(HWND, UINT message, WPARAM, LPARAM) {
-        if (message != WM_RUN || !handler_) return FALSE;
-        handler_();
-        return TRUE;
-    }
-
-    static inline std::function<void()> handler_;
-    HWND dialog_ = 0;
-};
+class ProfileBurst : public profiletest::ProfileMessages {};
 
 const char* const eightKeys[] = {"Host",  "Interval", "User",        "TZ",
                                  "Alarm", "GoMin",    "Hourly Rate", "Service"};

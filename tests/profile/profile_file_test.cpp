@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/profile/detail/temporary_names.h"
 #include "platform/profile/profile.h"
 #include "platform/profile/seams.h"
 #include "profile_folder.h"
@@ -128,7 +129,9 @@ TEST_F(ProfileFile, StaleTemporaryFileIsRemovedByTheNextSave) {
     // What a save killed between naming its new file and the rename leaves behind.
     platform::testing::SetProfileDirectory(directory_);
     WriteFile(directory_ / "WENDLE.INI", "[Default]\nHost=old\n");
-    WriteFile(directory_ / "WENDLE.INI.tmp", "[Default]\nHost=half");
+    const std::string stale = platform::profile::TemporaryName(
+        "WENDLE.INI", platform::profile::SystemTag(), profiletest::GonePid(), 0);
+    WriteFile(directory_ / stale, "[Default]\nHost=half");
     EXPECT_EQ(WritePrivateProfileString("Default", "Host", "new", "WENDLE.INI"), TRUE);
     EXPECT_EQ(ReadFile(directory_ / "WENDLE.INI"), "[Default]\nHost=new\n");
     EXPECT_EQ(CountEntries(directory_), 1u);

@@ -1,18 +1,22 @@
-// A folder of the test's own for profile files, what a test sees of the entries in it, and the
-// users a test run as root can act as.
+// A folder of the test's own for profile files, the calls of one message run in it, what a
+// test sees of the entries in it, and the users a test run as root can act as.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "platform/dialogs/testing/hooks.h"
 #include "platform/profile/seams.h"
+#include "platform/windows/window_system.h"
 #include "support/files.h"
 #include "support/private_mounts.h"
 
@@ -50,6 +54,41 @@ class ProfileFolder : public ::testing::Test {
     std::vector<fs::path> mounts_;
 };
 
+// The folder in place of the configuration directory, and the program's dialog, whose
+// messages' handling the calls of a test can be run in, as the program's are.
+class ProfileMessages : public ProfileFolder {
+   protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(ProfileFolder::SetUp());
+        platform::testing::SetProfileDirectory(directory_);
+        dialog_ = platform::testing::CreateDialogFromResource("Torvin", Procedure);
+        ASSERT_NE(dialog_, 0);
+    }
+    void TearDown() override {
+        platform::testing::DestroyDialog(dialog_);
+        ProfileFolder::TearDown();
+    }
+
+    // Runs the calls as the handling of one message.
+    void InOneMessage(std::function<void()> calls) {
+        handler_ = std::move(calls);
+        SendMessage(dialog_, WM_RUN, 0, 0);
+        handler_ = nullptr;
+    }
+
+   private:
+    static constexpr UINT WM_RUN = WM_USER + 1;
+
+    static BOOL Procedure(HWND, UINT message, WPARAM, LPARAM) {
+        if (message != WM_RUN || !handler_) return FALSE;
+        handler_();
+        return TRUE;
+    }
+
+    static inline std::function<void()> handler_;
+    HWND dialog_ = 0;
+};
+
 // Files larger than this are told by their size and time of change, not their text.
 constexpr off_t LONGEST_TEXT_SHOWN = 1 << 16;
 
@@ -85,6 +124,15 @@ inline bool CanGiveFilesAway(const fs::path& folder) {
     const bool given = geteuid() == 0 && chown(probe.c_str(), OTHER, OTHER) == 0;
     fs::remove(probe);
     return given;
+}
+
+// The id of a process that has ended and been reaped.
+inline pid_t GonePid() {
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return child;
 }
 
 inline void Own(const fs::path& path, uid_t user) {
