@@ -83,7 +83,10 @@ class Burst {
             if (failure.empty()) failure = path + "\n" + reason;
         };
         bool attempted = false;
-        for (auto& [path, file] : files_) {
+        for (auto& entry : files_) {
+            // Named rather than bound: a lambda below captures the file.
+            const std::string& path = entry.first;
+            auto& file = entry.second;
             attempted = attempted || file.changed || file.failureTold;
             if (file.failureTold) failed(path, file.problem);
             if (!file.changed || !file.text) continue;
