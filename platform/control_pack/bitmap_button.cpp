@@ -84,7 +84,13 @@ class FaceButton : public QAbstractButton {
             drawPlainFace(painter);
             return;
         }
-        painter.drawPixmap((width() - face.width()) / 2, (height() - face.height()) / 2, face);
+        const QRect placed(QPoint((width() - face.width()) / 2, (height() - face.height()) / 2),
+                           face.size());
+        painter.drawPixmap(placed.topLeft(), face);
+        // Besides the focused face's underline, the pack's dotted rectangle, just inside the
+        // face's raised edges (one pixel of light above and left, two of shadow below and
+        // right).
+        if (hasFocus() && isEnabled()) DrawFocusRectangle(painter, placed.adjusted(2, 2, -3, -3));
     }
 
     void keyPressEvent(QKeyEvent* event) override {

@@ -244,6 +244,12 @@ std::vector<ReferenceImage::Scene> ReferenceImage::Scenes() {
              test.Open();
              test.Press(Qt::Key_Tab);
          }},
+        // Past the fields to Go: its face's underline, and the pack's dotted rectangle.
+        {"focus_button",
+         [](ReferenceImage& test) {
+             test.Open();
+             for (int i = 0; i < 3; ++i) test.Press(Qt::Key_Tab);
+         }},
     };
 }
 
