@@ -23,7 +23,6 @@ import desktop  # noqa: E402
 import pyatspi  # noqa: E402
 
 STANDIN = os.environ["WENDLE_TIMEDATE_STANDIN"]
-INETD = "/usr/sbin/inetd"
 SECONDS_1900_TO_1970 = 2208988800
 # How far the moment the service is asked to set may lie from the reply's own.
 MOMENT_SLACK_SECONDS = 3
@@ -221,46 +220,8 @@ class MinuteServer(TimeServer):
         return told
 
 
-class Inetd:
-    """Debian's inetd with only its own built-in services, one at each address:service given
-    (as "127.0.0.2:daytime"). inetd writes its pid file into /run, so it runs with a scratch
-    folder of its own mounted there."""
-
-    def __init__(self, *services):
-        self.services = services or ("127.0.0.1:time",)
-
-    def __enter__(self):
-        if not os.access(INETD, os.X_OK):
-            raise AssertionError("inetd is not installed (Debian package openbsd-inetd)")
-        self.folder = tempfile.TemporaryDirectory(prefix="wendle-inetd.")
-        config = os.path.join(self.folder.name, "inetd.conf")
-        with open(config, "w") as file:
-            for service in self.services:
-                file.write(f"{service} stream tcp nowait root internal\n")
-        run = os.path.join(self.folder.name, "run")
-        os.mkdir(run)
-        self.process = subprocess.Popen(
-            ["unshare", "--mount", "sh", "-c", 'mount --bind "$0" /run && exec "$@"', run,
-             INETD, "-d", config], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        desktop.wait_until(self._listening, what="inetd's " + ", ".join(self.services))
-        return self
-
-    def _listening(self):
-        if self.process.poll() is not None:
-            raise AssertionError(f"inetd ended with {self.process.returncode}")
-        with open("/proc/net/tcp") as table:
-            rows = [line.split() for line in table][1:]
-        listening = {row[1] for row in rows if row[3] == "0A"}
-        for service in self.services:
-            address, name = service.split(":")
-            port = socket.getservbyname(name, "tcp")
-            if f"{socket.inet_aton(address)[::-1].hex().upper()}:{port:04X}" not in listening:
-                return False
-        return True
-
-    def __exit__(self, *exc):
-        desktop.stop(self.process)
-        self.folder.cleanup()
+# Debian's inetd, as the other desktop tests use it.
+Inetd = desktop.Inetd
 
 
 class Dialog:
