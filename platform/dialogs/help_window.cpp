@@ -3,11 +3,11 @@
 // display scale, in the dialog's light look whatever the desktop's palette; Esc and Ctrl+W
 // close it.
 #include <QKeySequence>
+#include <QPointer>
 #include <QScreen>
 #include <QShortcut>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <memory>
 
 #include "platform/dialogs/accessible_control.h"
 #include "platform/dialogs/control_look.h"
@@ -66,8 +66,9 @@ class HelpWindow : public QWidget, public platform::AccessibleControl {
     platform::HelpDocument* document_;
 };
 
-std::unique_ptr<HelpWindow>& helpWindow() {
-    static std::unique_ptr<HelpWindow> window;
+// Guarded: a window left open when the application ends goes with the application.
+QPointer<HelpWindow>& helpWindow() {
+    static QPointer<HelpWindow> window;
     return window;
 }
 
@@ -76,8 +77,8 @@ bool OpenHelpIndex(HWND owner, const char* file) {
     const HelpResource* page = FindHelpResource(file);
     if (page == nullptr) return false;
     auto& window = helpWindow();
-    if (!window) {
-        window = std::make_unique<HelpWindow>();
+    if (window.isNull()) {
+        window = new HelpWindow;
         platform::WindowObject* dialog = platform::FindWindowObject(owner);
         window->placeBeside(dialog != nullptr ? dialog->widget() : nullptr);
     }
@@ -103,7 +104,7 @@ BOOL WinHelp(HWND window, const char* file, UINT command, DWORD) {
         case HELP_INDEX:
             return OpenHelpIndex(window, file) ? TRUE : FALSE;
         case HELP_QUIT:
-            helpWindow().reset();
+            delete helpWindow().data();
             return TRUE;
         default:
             return FALSE;

@@ -75,11 +75,14 @@ bool HelpWindowOpen() {
     return HelpWindowShown() != nullptr;
 }
 
-bool HelpWindowRect(RECT* inside) {
+bool HelpWindowRect(RECT* inside, RECT* frame) {
     const QWidget* window = HelpWindowShown();
     if (window == nullptr) return false;
-    const QRect place = window->geometry();
-    *inside = {place.left(), place.top(), place.right() + 1, place.bottom() + 1};
+    const auto rectOf = [](const QRect& place) {
+        return RECT{place.left(), place.top(), place.right() + 1, place.bottom() + 1};
+    };
+    *inside = rectOf(window->geometry());
+    *frame = rectOf(window->frameGeometry());
     return true;
 }
 
