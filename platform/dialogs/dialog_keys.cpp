@@ -5,6 +5,7 @@
 #include <QKeySequence>
 #include <QShortcut>
 
+#include "platform/dialogs/accessible_control.h"
 #include "platform/dialogs/dialog_window.h"
 
 namespace platform {
@@ -25,9 +26,13 @@ void DialogWindow::wireKeys(const DialogTemplate& dialogTemplate) {
     const KeyResource* keys = FindKeyResources(dialogTemplate, &count);
     const HWND dialog = handle();
     for (std::size_t i = 0; i < count; ++i) {
-        auto* shortcut = new QShortcut(QKeySequence(KeyOf(keys[i])), widget());
+        const QKeySequence sequence(KeyOf(keys[i]));
+        auto* shortcut = new QShortcut(sequence, widget());
         shortcut->setContext(Qt::WindowShortcut);
         const int id = keys[i].id;
+        if (ControlWindow* pressed = control(id);
+            pressed != nullptr && pressed->widget() != nullptr)
+            AddKeyPressing(*pressed->widget(), sequence.toString(QKeySequence::NativeText));
         QObject::connect(shortcut, &QShortcut::activated, [dialog, id] {
             DialogWindow* owner = FindDialogWindow(dialog);
             ControlWindow* control = owner != nullptr ? owner->control(id) : nullptr;
