@@ -82,6 +82,12 @@ class LoopbackServer:
                     pass
 
     def __exit__(self, *exc):
+        self.close()
+
+    def close(self):
+        """Stops answering: the port is refused from now on."""
+        if self.listener.fileno() < 0:
+            return
         # Wakes the accepting thread, so that the port is free again at once.
         self.listener.shutdown(socket.SHUT_RDWR)
         self.listener.close()
