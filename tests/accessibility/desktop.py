@@ -256,7 +256,7 @@ def stop(process):
 
 KEYS = {"Tab": 0xFF09, "Left": 0xFF51, "Up": 0xFF52, "Right": 0xFF53, "Down": 0xFF54,
         "space": 0x0020, "Return": 0xFF0D, "Escape": 0xFF1B, "F1": 0xFFBE,
-        "KP_Home": 0xFF95, "KP_Up": 0xFF97}
+        "KP_Home": 0xFF95, "KP_Up": 0xFF97, "KP_Add": 0xFFAB}
 # The modifiers a key may be pressed with, by their masks in the X server's key state.
 MODIFIERS = {"Shift": 1 << 0, "Ctrl": 1 << 2, "Alt": 1 << 3}
 

@@ -130,6 +130,16 @@ STEPS = [
      [REFUSED], REFUSED),
     ("a name that does not resolve: the failure is heard once",
      ["Shift+Tab", "Tab", "nowhere.invalid", "Alt+G"], [UNRESOLVED], UNRESOLVED),
+    ("F1 opens the help, a document", ["F1"],
+     ["Wendle16 Help frame", "Wendle16 Help read only document frame Wendle16 Help"], None),
+    ("the caret reads the page line by line", ["Down", "Down"],
+     ["Wendle16 keeps an eye on one Internet host.", "short connection to the host"], None),
+    ("Tab reaches a link, Enter follows it", ["Tab", "Tab", "Return"],
+     ["Getting started, link", "Host Address or Name, link", "Host Address or Name"], None),
+    ("Say All reads on from the caret", ["KP_Add"],
+     ["The host to probe: a name such as time.nist.gov", "Interval (Sec.)"], None),
+    ("Esc closes the help and the dialog is back", ["Escape"],
+     ["Wendle16 v" + os.environ["WENDLE_VERSION"] + " dialog"], None),
 ]
 
 
