@@ -60,9 +60,11 @@ QPixmap FittedFace(int number, bool grayed, const QSize& size) {
     return fitted;
 }
 
-// Pressed by a reader at once, as a click presses it (the toolkit's own button presses 100 ms
-// later, so that a press just after another finds the window as it was); the dialog's keys that
-// press it are its key bindings.
+// Pressed by a reader as a click presses it, as soon as the reader has its answer: before
+// anything the reader asks next, where the toolkit's own button presses 100 ms later (a press
+// just after another then finds the window as it was), and not within the answer, which a
+// click that opens a message box would hold up. The dialog's keys that press it are its key
+// bindings.
 class FaceButtonInterface : public ControlInterface {
    public:
     explicit FaceButtonInterface(QAbstractButton* button)
@@ -82,7 +84,8 @@ class FaceButtonInterface : public ControlInterface {
 
     void doAction(const QString& action) override {
         if (action == pressAction()) {
-            if (widget()->isEnabled()) button()->click();
+            if (widget()->isEnabled())
+                QMetaObject::invokeMethod(button(), &QAbstractButton::click, Qt::QueuedConnection);
             return;
         }
         ControlInterface::doAction(action);
