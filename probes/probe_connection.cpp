@@ -171,5 +171,8 @@ void AbandonProbeOpen() {
 void ShowResult(const char* text, BOOL isError) {
     // The flag first: setting the text redraws the line, and the redraw asks for its colour.
     resultIsError = isError;
-    SetWindowText(GetDlgItem(mainDialog, IDC_RESULT), text);
+    const HWND resultLine = GetDlgItem(mainDialog, IDC_RESULT);
+    // A screen reader hears each new result: an error at once, the others after what it says.
+    SetLiveRegion(resultLine, isError ? LIVE_ERROR : LIVE_POLITE);
+    SetWindowText(resultLine, text);
 }

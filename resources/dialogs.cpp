@@ -1,5 +1,5 @@
 // The main dialog's template Torvin: the gray dialog of the control pack with its 42
-// controls, in dialog units, in creation and tab order.
+// controls, in dialog units, in creation and tab order; and its keys.
 #include <iterator>
 
 #include "platform/dialogs/dialog_template.h"
@@ -89,3 +89,10 @@ static_assert(torvin.style == 0x90CA0040);
 
 extern const NamedDialogTemplate dialogResources[] = {{"Torvin", &torvin}};
 extern const std::size_t dialogResourceCount = std::size(dialogResources);
+
+// Torvin's keys: each presses its button as a click does, and nothing on the faces shows them.
+extern const KeyResource keyResources[] = {
+    {&torvin, FALT, 'G', IDC_GO},   {&torvin, FALT, 'S', IDC_STOP}, {&torvin, FALT, 'X', IDC_EXIT},
+    {&torvin, FALT, 'H', IDC_HELP}, {&torvin, 0, VK_F1, IDC_HELP},
+};
+extern const std::size_t keyResourceCount = std::size(keyResources);

@@ -9,3 +9,5 @@ extern const NamedDialogTemplate dialogResources[];
 extern const std::size_t dialogResourceCount;
 extern const StringResource stringResources[];
 extern const std::size_t stringResourceCount;
+extern const KeyResource keyResources[];
+extern const std::size_t keyResourceCount;

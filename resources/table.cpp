@@ -1,5 +1,6 @@
 // The program's resources as one table: the dialog template, the strings, the twelve button
-// faces (up, pressed and focused of Help, Go, Stop and Exit), the icon and the help page.
+// faces (up, pressed and focused of Help, Go, Stop and Exit), the icon, the help page and the
+// dialog's keys.
 #include <iterator>
 
 #include "platform/dialogs/dialog_template.h"
@@ -33,4 +34,6 @@ extern const ProgramResources programResources = {
     .iconCount = std::size(icons),
     .helpFiles = helpFiles,
     .helpFileCount = std::size(helpFiles),
+    .keys = keyResources,
+    .keyCount = keyResourceCount,
 };

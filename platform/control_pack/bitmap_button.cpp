@@ -10,6 +10,7 @@
 #include <QPixmapCache>
 
 #include "platform/control_pack/face_fitting.h"
+#include "platform/dialogs/accessible_control.h"
 #include "platform/dialogs/control_look.h"
 #include "platform/dialogs/dialog_template.h"
 #include "platform/windows/text_display.h"
@@ -59,10 +60,50 @@ QPixmap FittedFace(int number, bool grayed, const QSize& size) {
     return fitted;
 }
 
+// Pressed by a reader as a click presses it, as soon as the reader has its answer: before
+// anything the reader asks next, where the toolkit's own button presses 100 ms later (a press
+// just after another then finds the window as it was), and not within the answer, which a
+// click that opens a message box would hold up. The dialog's keys that press it are its key
+// bindings.
+class FaceButtonInterface : public ControlInterface {
+   public:
+    explicit FaceButtonInterface(QAbstractButton* button)
+        : ControlInterface(button, QAccessible::Button) {}
+
+    QAccessible::State state() const override {
+        QAccessible::State state = ControlInterface::state();
+        state.pressed = button()->isDown();
+        return state;
+    }
+
+    QStringList actionNames() const override {
+        QStringList names;
+        if (widget()->isEnabled()) names << pressAction();
+        return names << ControlInterface::actionNames();
+    }
+
+    void doAction(const QString& action) override {
+        if (action == pressAction()) {
+            if (widget()->isEnabled())
+                QMetaObject::invokeMethod(button(), &QAbstractButton::click, Qt::QueuedConnection);
+            return;
+        }
+        ControlInterface::doAction(action);
+    }
+
+    QStringList keyBindingsForAction(const QString& action) const override {
+        if (action == pressAction()) return KeysPressing(*widget());
+        return ControlInterface::keyBindingsForAction(action);
+    }
+
+   private:
+    QAbstractButton* button() const { return static_cast<QAbstractButton*>(widget()); }
+};
+
 // Each face is fitted when it is first drawn, and again only when the button's size has
 // changed since: opening the dialog fits the up faces alone, and a face never shown costs
 // nothing.
-class FaceButton : public QAbstractButton {
+class FaceButton : public QAbstractButton, public AccessibleControl {
    public:
     FaceButton(int id, QWidget* parent)
         : QAbstractButton(parent),
@@ -71,6 +112,10 @@ class FaceButton : public QAbstractButton {
           focused_(id + focusedFace),
           disabled_(id + upFace, true) {
         setFocusPolicy(Qt::StrongFocus);
+    }
+
+    QAccessibleInterface* makeAccessibleInterface() override {
+        return new FaceButtonInterface(this);
     }
 
    protected:
@@ -84,7 +129,13 @@ class FaceButton : public QAbstractButton {
             drawPlainFace(painter);
             return;
         }
-        painter.drawPixmap((width() - face.width()) / 2, (height() - face.height()) / 2, face);
+        const QRect placed(QPoint((width() - face.width()) / 2, (height() - face.height()) / 2),
+                           face.size());
+        painter.drawPixmap(placed.topLeft(), face);
+        // Besides the focused face's underline, the pack's dotted rectangle, just inside the
+        // face's raised edges (one pixel of light above and left, two of shadow below and
+        // right).
+        if (hasFocus() && isEnabled()) DrawFocusRectangle(painter, placed.adjusted(2, 2, -3, -3));
     }
 
     void keyPressEvent(QKeyEvent* event) override {

@@ -12,6 +12,7 @@ namespace {
 
 constexpr const char* labelledByProperty = "wendleLabelledBy";
 constexpr const char* labelForProperty = "wendleLabelFor";
+constexpr const char* keysProperty = "wendleKeys";
 
 QAccessibleInterface* MadeByControl(const QString&, QObject* object) {
     auto* control = dynamic_cast<AccessibleControl*>(object);
@@ -39,6 +40,14 @@ void SetLabel(QWidget& label, QWidget& control) {
     Related named = RelatedTo(label, labelForProperty);
     named.append(&control);
     label.setProperty(labelForProperty, QVariant::fromValue(named));
+}
+
+void AddKeyPressing(QWidget& control, const QString& key) {
+    control.setProperty(keysProperty, KeysPressing(control) << key);
+}
+
+QStringList KeysPressing(const QWidget& control) {
+    return control.property(keysProperty).toStringList();
 }
 
 ControlInterface::ControlInterface(QWidget* widget, QAccessible::Role role)

@@ -19,6 +19,10 @@ class AccessibleControl {
 // The label names the control: each is told of the other (labelled-by and label-for).
 void SetLabel(QWidget& label, QWidget& control);
 
+// The keys of its dialog that press the control ("Alt+G"), as a reader names them.
+void AddKeyPressing(QWidget& control, const QString& key);
+QStringList KeysPressing(const QWidget& control);
+
 // A control of the role given, with the labels set above among its relations.
 class ControlInterface : public QAccessibleWidget {
    public:

@@ -32,7 +32,11 @@ void DrawControlText(QPainter& painter, const QRect& rect, int flags, const QStr
 void DrawFocusMark(QPainter& painter, const QRect& area, int flags, const QString& text,
                    const QRect& bounds) {
     if (text.isEmpty()) return;
-    const QRect mark = painter.boundingRect(area, flags, text).adjusted(-1, 0, 1, 0) & bounds;
+    DrawFocusRectangle(painter,
+                       painter.boundingRect(area, flags, text).adjusted(-1, 0, 1, 0) & bounds);
+}
+
+void DrawFocusRectangle(QPainter& painter, const QRect& mark) {
     // Dots from the top left corner on, so that neighbours along every side alternate.
     const auto dot = [&](int x, int y) {
         if ((x - mark.left() + y - mark.top()) % 2 == 0) painter.fillRect(x, y, 1, 1, Qt::black);

@@ -29,6 +29,8 @@ void DrawControlText(QPainter& painter, const QRect& rect, int flags, const QStr
 // side, kept within `bounds`.
 void DrawFocusMark(QPainter& painter, const QRect& area, int flags, const QString& text,
                    const QRect& bounds);
+// The same dotted rectangle along the edges of `mark`, inside it.
+void DrawFocusRectangle(QPainter& painter, const QRect& mark);
 
 // The dialog's own palette, whole in every role and group, so that nothing of the desktop's
 // palette (a dark theme, say) reaches the dialog or its controls: the toolkit's light colours,

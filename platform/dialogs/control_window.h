@@ -33,6 +33,8 @@ class ControlWindow : public WindowObject {
     virtual WPARAM checkState() const { return BST_UNCHECKED; }
     virtual void setCheckState(WPARAM) {}
     virtual bool isRadioButton() const { return false; }
+    // LIVE_OFF, LIVE_POLITE or LIVE_ERROR: only a static text announces its texts.
+    virtual void setLive(UINT) {}
     const void* kind() const final;
 
    protected:

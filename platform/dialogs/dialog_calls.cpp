@@ -1,4 +1,5 @@
-// The dialog calls: ending it, reaching its controls by id, their texts and check states.
+// The dialog calls: ending it, reaching its controls by id, their texts, check states and
+// live regions.
 #include "platform/dialogs/dialog_calls.h"
 
 #include <QWidget>
@@ -58,6 +59,11 @@ void SetDlgItemText(HWND dialog, int id, const char* text) {
 
 int GetDlgItemText(HWND dialog, int id, char* buffer, int size) {
     return GetWindowText(GetDlgItem(dialog, id), buffer, size);
+}
+
+void SetLiveRegion(HWND control, UINT live) {
+    if (platform::ControlWindow* window = platform::FindControlWindow(control))
+        window->setLive(live);
 }
 
 DLGPROC MakeProcInstance(DLGPROC procedure, HINSTANCE) {

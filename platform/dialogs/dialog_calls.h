@@ -1,5 +1,6 @@
 // The dialog manager as the program calls it: ending a dialog, its controls by id, window
-// texts, painting the dialog, the message box, the help window and procedure instances.
+// texts, live regions, painting the dialog, the message box, the help window and procedure
+// instances.
 #pragma once
 
 #include "platform/windows/win_types.h"
@@ -15,6 +16,14 @@ void SetWindowText(HWND window, const char* text);
 int GetWindowText(HWND window, char* buffer, int size);
 void SetDlgItemText(HWND dialog, int id, const char* text);
 int GetDlgItemText(HWND dialog, int id, char* buffer, int size);
+
+// Screen readers. A live static control's every new text is announced once it is shown:
+// LIVE_POLITE after what the reader is saying, LIVE_ERROR at once, and the control then reads
+// as an error. LIVE_OFF, as every control starts, announces nothing.
+inline constexpr UINT LIVE_OFF = 0;
+inline constexpr UINT LIVE_POLITE = 1;
+inline constexpr UINT LIVE_ERROR = 2;
+void SetLiveRegion(HWND control, UINT live);
 
 // Painting. The device context of BeginPaint draws on the window being painted.
 HDC BeginPaint(HWND window, PAINTSTRUCT* paint);

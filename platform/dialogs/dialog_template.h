@@ -29,7 +29,8 @@ struct DialogTemplate {
 
 // The program's resources: its dialog templates by name, its strings by id (the words of the
 // bitmap buttons' faces are the strings with the numbers of their bitmaps: 1200 "Help",
-// 1201 "Go", ...), its bitmaps by number, its icons by name and its help files by name.
+// 1201 "Go", ...), its bitmaps by number, its icons by name, its help files by name and the
+// keys of its dialogs.
 struct NamedDialogTemplate {
     const char* name;
     const DialogTemplate* dialogTemplate;
@@ -43,6 +44,15 @@ struct StringResource {
 struct BitmapResource {
     int id;
     const char* path;  // where the image's data lives
+};
+
+// A key of a dialog that presses one of its controls as a click does: nothing on the control
+// shows it, and it does nothing while the control is disabled or hidden.
+struct KeyResource {
+    const DialogTemplate* dialog;  // the template of the dialog it belongs to
+    BYTE modifiers;                // FALT, or 0
+    WORD key;                      // a capital letter, or VK_F1 and the function keys after it
+    int id;                        // the control it presses
 };
 
 struct HelpResource {
@@ -62,6 +72,8 @@ struct ProgramResources {
     std::size_t iconCount;
     const HelpResource* helpFiles;
     std::size_t helpFileCount;
+    const KeyResource* keys;
+    std::size_t keyCount;
 };
 
 // The program's own table, which its resources define and its entry hands over: the platform
@@ -79,3 +91,5 @@ const char* FindStringResource(int id);
 const char* FindBitmapResource(int id);
 // The help file of that name, matched without regard to case, or null.
 const HelpResource* FindHelpResource(const char* file);
+// The keys of the dialog built from that template, `count` of them (none: null).
+const KeyResource* FindKeyResources(const DialogTemplate& dialog, std::size_t* count);

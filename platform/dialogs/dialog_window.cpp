@@ -123,6 +123,7 @@ DialogWindow::DialogWindow(const DialogTemplate& dialogTemplate, DLGPROC procedu
     createControls(dialogTemplate);
     labelControls();
     wireRadioGroups();
+    wireKeys(dialogTemplate);
 }
 
 DialogWindow::~DialogWindow() {

@@ -56,6 +56,8 @@ class DialogWindow : public WindowObject {
     // Pairs texts with what they name, as a person reading the dialog would (dialog_labels.cpp).
     void labelControls();
     void wireRadioGroups();
+    // The template's keys, each pressing its control (dialog_keys.cpp).
+    void wireKeys(const DialogTemplate& dialogTemplate);
     std::size_t indexOf(HWND control) const;
     // The controls of the group that holds the control at index: [first, last).
     std::pair<std::size_t, std::size_t> groupAround(std::size_t index) const;

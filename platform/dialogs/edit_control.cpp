@@ -7,12 +7,20 @@
 #include <QStyleOptionFrame>
 #include <QValidator>
 
+#include "platform/dialogs/detail/field_interface.h"
+
 namespace platform {
 namespace {
 
-class EditField : public QLineEdit {
+class EditField : public QLineEdit, public AccessibleControl {
    public:
     using QLineEdit::QLineEdit;
+
+    QAccessibleInterface* makeAccessibleInterface() override {
+        // The caret's rectangle reaches a few pixels to either side of the caret itself.
+        constexpr int caretMargin = 5;
+        return new FieldInterface(this, [this] { return cursorRect().left() + caretMargin; });
+    }
 
     bool fits(const QString& text) const {
         QStyleOptionFrame option;

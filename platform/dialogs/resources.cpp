@@ -1,5 +1,6 @@
 // The program's resources as the dialog manager finds them: by name for templates and help
-// files, by id for strings and bitmaps, in the table the process entry handed over.
+// files, by id for strings and bitmaps, by template for keys, in the table the process entry
+// handed over.
 #include "platform/dialogs/dialog_template.h"
 #include "platform/windows/icons.h"
 #include "platform/windows/strings.h"
@@ -36,6 +37,16 @@ const char* FindBitmapResource(int id) {
         if (inUse.bitmaps[i].id == id) return inUse.bitmaps[i].path;
     }
     return nullptr;
+}
+
+const KeyResource* FindKeyResources(const DialogTemplate& dialog, std::size_t* count) {
+    // A dialog's keys stand together in the table.
+    std::size_t first = 0;
+    while (first < inUse.keyCount && inUse.keys[first].dialog != &dialog) ++first;
+    std::size_t last = first;
+    while (last < inUse.keyCount && inUse.keys[last].dialog == &dialog) ++last;
+    *count = last - first;
+    return *count != 0 ? inUse.keys + first : nullptr;
 }
 
 const HelpResource* FindHelpResource(const char* file) {

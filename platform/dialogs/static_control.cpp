@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QTextLayout>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -16,8 +17,10 @@
 #include <vector>
 
 #include "platform/dialogs/control_look.h"
+#include "platform/dialogs/detail/announcer.h"
 #include "platform/dialogs/detail/observer.h"
 #include "platform/dialogs/detail/static_text_interface.h"
+#include "platform/dialogs/dialog_calls.h"
 #include "platform/dialogs/dialog_units.h"
 #include "platform/dialogs/group_box.h"
 #include "platform/windows/device_context.h"
@@ -77,6 +80,13 @@ class StaticText : public QLabel, public AccessibleControl {
     void place(const QRect& rect) {
         placed_ = rect;
         fit();
+    }
+
+    // Whether each new text is announced, and how; an error reads as one.
+    void setLive(UINT live) {
+        live_ = live;
+        const QString description = live == LIVE_ERROR ? QStringLiteral("Error") : QString();
+        if (accessibleDescription() != description) setAccessibleDescription(description);
     }
 
    protected:
@@ -144,7 +154,23 @@ class StaticText : public QLabel, public AccessibleControl {
         laidOut_.clear();
         fit();
         if (tell) TellTextChanged(*this, before);
+        if (tell && live_ != LIVE_OFF) announceSoon();
         update();
+    }
+
+    // Once the event that set the text is over, as its painting is: texts that another
+    // replaced meanwhile were never seen, and are not heard either.
+    void announceSoon() {
+        if (announcing_) return;
+        announcing_ = true;
+        QTimer::singleShot(0, this, [this] {
+            announcing_ = false;
+            const QString words = SpokenWords(lines_);
+            if (words == announced_) return;
+            announced_ = words;
+            Announce(*this, words,
+                     live_ == LIVE_ERROR ? Politeness::assertive : Politeness::polite);
+        });
     }
 
     COLORREF askColour(QPainter& painter) {
@@ -237,6 +263,9 @@ class StaticText : public QLabel, public AccessibleControl {
     std::string bytes_;              // the bytes set last
     bool decoded_ = false;           // and shown as lines_ (while not shown, they wait)
     std::vector<LaidLine> laidOut_;  // empty until painted after a change
+    UINT live_ = LIVE_OFF;
+    bool announcing_ = false;  // an announcement waits for the event to end
+    QString announced_;        // the words announced last
 };
 
 }  // namespace
@@ -248,6 +277,10 @@ StaticControl::StaticControl(HWND dialog, const DialogItemTemplate& item, QWidge
 
 void StaticControl::place(const QRect& rect) {
     if (auto* label = static_cast<StaticText*>(widget())) label->place(rect);
+}
+
+void StaticControl::setLive(UINT live) {
+    if (auto* label = static_cast<StaticText*>(widget())) label->setLive(live);
 }
 
 void StaticControl::showText() {

@@ -111,6 +111,11 @@ inline constexpr UINT MB_ICONEXCLAMATION = 0x0030;
 inline constexpr int IDOK = 1;
 inline constexpr int IDCANCEL = 2;
 
+// Keys of the keyboard, as key tables name them: a letter by its capital ('G'), a function key
+// by its virtual key code; FALT with the Alt key held.
+inline constexpr WORD VK_F1 = 0x70;
+inline constexpr BYTE FALT = 0x10;
+
 // WinHelp commands.
 inline constexpr UINT HELP_QUIT = 0x0002;
 inline constexpr UINT HELP_INDEX = 0x0003;

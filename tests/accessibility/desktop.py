@@ -3,6 +3,7 @@
 import os
 import socket
 import subprocess
+import tempfile
 import threading
 import time
 
@@ -14,6 +15,7 @@ ARTEFACTS = os.environ.get("WENDLE_ARTEFACTS", ".")
 SETTINGS = os.path.join(os.environ["XDG_CONFIG_HOME"], "WENDLE.INI")
 TITLE = "Wendle16 v" + os.environ["WENDLE_VERSION"]
 SCREEN = (1024, 768)
+INETD = "/usr/sbin/inetd"
 
 
 def wait_until(condition, seconds=10.0, what="a condition"):
@@ -80,6 +82,12 @@ class LoopbackServer:
                     pass
 
     def __exit__(self, *exc):
+        self.close()
+
+    def close(self):
+        """Stops answering: the port is refused from now on."""
+        if self.listener.fileno() < 0:
+            return
         # Wakes the accepting thread, so that the port is free again at once.
         self.listener.shutdown(socket.SHUT_RDWR)
         self.listener.close()
@@ -93,6 +101,68 @@ class DaytimeServer(LoopbackServer):
 
     def answer(self, peer):
         peer.sendall(self.LINE)
+
+
+def family_of(address):
+    return socket.AF_INET6 if ":" in address else socket.AF_INET
+
+
+def tcp_rows():
+    """The rows of the kernel's tables of TCP sockets, IPv4 and IPv6, split into fields."""
+    rows = []
+    for name in ("/proc/net/tcp", "/proc/net/tcp6"):
+        with open(name) as table:
+            rows += [line.split() for line in table][1:]
+    return rows
+
+
+def table_address(address, port):
+    """An address and port as the kernel's TCP tables write them."""
+    packed = socket.inet_pton(family_of(address), address)
+    # Each 32-bit word in the machine's byte order.
+    words = [packed[i:i + 4][::-1].hex().upper() for i in range(0, len(packed), 4)]
+    return f"{''.join(words)}:{port:04X}"
+
+
+class Inetd:
+    """Debian's inetd with only its own built-in services, one at each address:service given
+    (as "127.0.0.2:daytime", or "[::1]:daytime" for a tcp6 entry). inetd writes its pid file
+    into /run, so it runs with a scratch folder of its own mounted there."""
+
+    def __init__(self, *services):
+        self.services = services
+
+    def __enter__(self):
+        if not os.access(INETD, os.X_OK):
+            raise AssertionError("inetd is not installed (Debian package openbsd-inetd)")
+        self.folder = tempfile.TemporaryDirectory(prefix="wendle-inetd.")
+        config = os.path.join(self.folder.name, "inetd.conf")
+        with open(config, "w") as file:
+            for service in self.services:
+                protocol = "tcp6" if service.startswith("[") else "tcp"
+                file.write(f"{service} stream {protocol} nowait root internal\n")
+        run = os.path.join(self.folder.name, "run")
+        os.mkdir(run)
+        self.process = subprocess.Popen(
+            ["unshare", "--mount", "sh", "-c", 'mount --bind "$0" /run && exec "$@"', run,
+             INETD, "-d", config], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_until(self._listening, what="inetd's " + ", ".join(self.services))
+        return self
+
+    def _listening(self):
+        if self.process.poll() is not None:
+            raise AssertionError(f"inetd ended with {self.process.returncode}")
+        listening = {row[1] for row in tcp_rows() if row[3] == "0A"}
+        for service in self.services:
+            address, name = service.rsplit(":", 1)
+            port = socket.getservbyname(name, "tcp")
+            if table_address(address.strip("[]"), port) not in listening:
+                return False
+        return True
+
+    def __exit__(self, *exc):
+        stop(self.process)
+        self.folder.cleanup()
 
 
 class Program:
@@ -205,12 +275,28 @@ def stop(process):
 
 
 KEYS = {"Tab": 0xFF09, "Left": 0xFF51, "Up": 0xFF52, "Right": 0xFF53, "Down": 0xFF54,
-        "space": 0x0020}
+        "space": 0x0020, "Return": 0xFF0D, "Escape": 0xFF1B, "F1": 0xFFBE,
+        "KP_Home": 0xFF95, "KP_Up": 0xFF97, "KP_Add": 0xFFAB}
+# The modifiers a key may be pressed with, by their masks in the X server's key state.
+MODIFIERS = {"Shift": 1 << 0, "Ctrl": 1 << 2, "Alt": 1 << 3}
 
 
 def press_key(name):
-    """A key pressed and released on the keyboard, as the X server sees it."""
-    pyatspi.Registry.generateKeyboardEvent(KEYS[name], None, pyatspi.KEY_SYM)
+    """A key pressed and released on the keyboard, as the X server sees it: a name of KEYS or a
+    letter, after modifiers held with it ("Alt+G", "Shift+Tab")."""
+    *held, key = name.split("+")
+    mask = sum(MODIFIERS[modifier] for modifier in held)
+    if mask:
+        pyatspi.Registry.generateKeyboardEvent(mask, None, pyatspi.KEY_LOCKMODIFIERS)
+    pyatspi.Registry.generateKeyboardEvent(KEYS.get(key, ord(key.lower()[0])), None,
+                                           pyatspi.KEY_SYM)
+    if mask:
+        pyatspi.Registry.generateKeyboardEvent(mask, None, pyatspi.KEY_UNLOCKMODIFIERS)
+
+
+def type_text(text):
+    """Text typed on the keyboard, one key after another."""
+    pyatspi.Registry.generateKeyboardEvent(0, text, pyatspi.KEY_STRING)
 
 
 def relation_targets(accessible, relation):

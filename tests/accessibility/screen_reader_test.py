@@ -1,6 +1,7 @@
 # What a screen reader finds in the running program over the accessibility bus: the roles,
 # names, states and relations of every control a person uses, the keyboard's way through them,
 # and the changes of the result line and the counters as they happen.
+import time
 import unittest
 
 import pyatspi
@@ -244,6 +245,171 @@ class Keyboard(unittest.TestCase):
         self.assertIn(("label", "1"), names)
         self.assertTrue(any(reply in str(text) for text in inserted), inserted)
         self.assertIn("1", inserted)
+
+
+REPLY = "Time from 127.0.0.1: " + desktop.DaytimeServer.LINE.decode().strip()
+REFUSED = ("Had to Stop - Winsock error #10061 CONNECTION REFUSED BY HOST: Couldn't connect "
+           "socket. Please connect first")
+POLITE, ASSERTIVE = 1, 2
+
+
+class Announcements(unittest.TestCase):
+    """What readers rely on to hear the result line, which never has the focus: each new result
+    once, as an announcement with its politeness to a reader that listens for those, and else as
+    a new description of the focused control, its own description told again after it (what
+    Orca 43 speaks). The line reads as an error while it is red."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.manager = desktop.WindowManager().__enter__()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.manager.__exit__(None, None, None)
+
+    # name | the event the reader listens for | what it is told, in order
+    ROWS = [
+        ("a reader that listens for announcements", "object:announcement",
+         [(REPLY, POLITE), (REFUSED, ASSERTIVE)]),
+        ("a reader that does not, as Orca 43", "object:property-change:accessible-description",
+         [(REPLY, 0), ("", 0), (REFUSED, 0), ("", 0)]),
+    ]
+
+    def test_each_new_result_is_told_once_an_error_assertively(self):
+        for name, kind, expected in self.ROWS:
+            with self.subTest(name), desktop.DaytimeServer() as server, \
+                    desktop.Program(DAYTIME_PROBE) as program:
+                events = []
+                pyatspi.Registry.registerEventListener(events.append, kind)
+                try:
+                    desktop.wait_until(program.focused, what="the focus in the dialog")
+                    # The toolkit's own description changes (of the line's) tell no text.
+                    told = lambda: [(e.any_data, e.detail1) for e in events
+                                    if isinstance(e.any_data, str)]
+                    line = program.labelled("Results", pyatspi.ROLE_PANEL)
+                    program.press("Go")
+                    desktop.wait_until(lambda: told()[:1] == expected[:1],
+                                       what=f"the reply told, not {told()}")
+                    self.assertEqual(line.description, "")
+                    server.close()
+                    program.press("Stop")
+                    program.press("Go")
+                    desktop.wait_until(lambda: REFUSED in [text for text, _ in told()],
+                                       what=f"the refusal told, not {told()}")
+                    desktop.pump(1.5)
+                    self.assertEqual(told(), expected)
+                    self.assertEqual(line.description, "Error")
+                finally:
+                    pyatspi.Registry.deregisterEventListener(events.append, kind)
+
+
+class Fields(unittest.TestCase):
+    """A field reads as its whole text: one run of attributes over all of it, never a run of no
+    characters, and the selection that is really there."""
+
+    def test_each_field_reads_whole(self):
+        with desktop.WindowManager(), desktop.Program(DAYTIME_PROBE) as program:
+            desktop.wait_until(program.focused, what="the focus in the dialog")
+            # caption | its text
+            for caption, shown in [("Host Address or Name", "127.0.0.1"),
+                                   ("Interval (Sec.)", "60")]:
+                with self.subTest(caption):
+                    field = press_until_focused(program, "Tab", caption)
+                    text = field.queryText()
+                    self.assertEqual(desktop.text_of(field), shown)
+                    runs = {tuple(text.getAttributeRun(offset, False)[1:])
+                            for offset in range(text.characterCount)}
+                    self.assertEqual(runs, {(0, len(shown))})
+                    desktop.wait_until(lambda: text.getNSelections() == 1, what="the selection")
+                    self.assertEqual(text.getSelection(0), (0, len(shown)))
+
+
+def help_window(program):
+    """The help window, while it is shown."""
+    for application in pyatspi.Registry.getDesktop(0):
+        if application is None or application.get_process_id() != program.process.pid:
+            continue
+        for window in application:
+            if window is not None and window.name == "Wendle16 Help" and desktop.showing(window):
+                return window
+    return None
+
+
+class Keys(unittest.TestCase):
+    """The dialog's keys, pressed on the keyboard: each does what a click of its button does,
+    nothing where the button is disabled; the help window they open is a document window that
+    Esc and Ctrl+W close."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.manager = desktop.WindowManager().__enter__()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.manager.__exit__(None, None, None)
+
+    def setUp(self):
+        self.server = desktop.DaytimeServer().__enter__()
+        self.addCleanup(self.server.__exit__, None, None, None)
+        self.program = desktop.Program(DAYTIME_PROBE).__enter__()
+        self.addCleanup(self.program.__exit__, None, None, None)
+        desktop.wait_until(self.program.focused, what="the focus in the dialog")
+
+    def test_go_and_stop(self):
+        go = self.program.find(pyatspi.ROLE_PUSH_BUTTON, "Go")
+        sent = self.program.labelled("Sent")
+        on_line = self.program.labelled("Time on Line")
+        # name | key | whether Go is enabled after it | Sent after it
+        rows = [
+            ("Alt+G presses Go", "Alt+G", False, "1"),
+            ("Alt+G on the disabled Go does nothing", "Alt+G", False, "1"),
+            ("Alt+S presses Stop", "Alt+S", True, "1"),
+        ]
+        for name, key, enabled, count in rows:
+            with self.subTest(name):
+                running = desktop.text_of(on_line)
+                desktop.press_key(key)
+                desktop.wait_until(lambda: state(go, pyatspi.STATE_SENSITIVE) == enabled,
+                                   what="Go " + ("enabled" if enabled else "disabled"))
+                desktop.wait_until(lambda: desktop.text_of(sent) == count, what="Sent " + count)
+                if name.endswith("does nothing"):
+                    desktop.pump(1.2)
+                    self.assertNotEqual(desktop.text_of(on_line), "0", "the run started again")
+                    self.assertNotEqual(desktop.text_of(on_line), running, "the run stopped")
+        self.assertEqual(go.queryAction().getKeyBinding(0), "Alt+G")
+
+    def test_help_opens_as_a_document_and_closes(self):
+        # key that opens it | key that closes it
+        for opens, closes in [("Alt+H", "Escape"), ("F1", "Ctrl+W")]:
+            with self.subTest(opens + " then " + closes):
+                desktop.press_key(opens)
+                window = desktop.wait_until(lambda: help_window(self.program),
+                                            what="the help window after " + opens)
+                self.assertEqual(window.getRole(), pyatspi.ROLE_FRAME, window.getRoleName())
+                page = window[0]
+                self.assertEqual((page.getRole(), page.name),
+                                 (pyatspi.ROLE_DOCUMENT_FRAME, "Wendle16 Help"))
+                desktop.wait_until(lambda: state(page, pyatspi.STATE_FOCUSED), what="the page")
+                text = page.queryText()
+                self.assertEqual(text.caretOffset, 0)
+                # Read by the caret line by line as shown: the first paragraph's lines.
+                heading, _, end = text.getTextAtOffset(0, pyatspi.TEXT_BOUNDARY_LINE_START)
+                self.assertEqual((heading.strip(), heading[-1]), ("Wendle16 Help", "\n"))
+                line, start, _ = text.getTextAtOffset(end, pyatspi.TEXT_BOUNDARY_LINE_START)
+                self.assertTrue(line.startswith("Wendle16 keeps an eye on one Internet host."))
+                self.assertEqual(start, end)
+                self.assertNotIn("\n", line)
+                paragraph = text.getText(end, text.characterCount).split("\n")[0]
+                self.assertLess(len(line), len(paragraph), "a paragraph read as one line")
+                desktop.press_key(closes)
+                desktop.wait_until(lambda: help_window(self.program) is None,
+                                   what="the help window gone after " + closes)
+
+    def test_alt_x_exits_and_saves(self):
+        self.program.put("Host Address or Name", "127.0.0.7")
+        desktop.press_key("Alt+X")
+        self.assertEqual(self.program.ended(time.monotonic(), 5, "Alt+X"), 0)
+        self.assertEqual(desktop.saved_settings()["Host"], "127.0.0.7")
 
 
 if __name__ == "__main__":

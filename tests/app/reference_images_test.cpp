@@ -244,6 +244,12 @@ std::vector<ReferenceImage::Scene> ReferenceImage::Scenes() {
              test.Open();
              test.Press(Qt::Key_Tab);
          }},
+        // Past the fields to Go: its face's underline, and the pack's dotted rectangle.
+        {"focus_button",
+         [](ReferenceImage& test) {
+             test.Open();
+             for (int i = 0; i < 3; ++i) test.Press(Qt::Key_Tab);
+         }},
     };
 }
 
@@ -313,6 +319,30 @@ TEST_P(ReferenceImages, LookAsBefore) {
     ExpectLooksAsBefore(picture, look.dark ? "dark_" + picture : picture,
                         std::string_view(look.scale) == "1");
 }
+
+// The help window keeps the dialog's light look under a dark desktop, pixel for pixel.
+class HelpWindowLook : public ReferenceImage, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(HelpWindowLook, IsTheDialogsLightLook) {
+    const bool dark = GetParam();
+    if (dark && std::getenv("WENDLE_UPDATE_REFERENCE") != nullptr)
+        GTEST_SKIP() << "the pictures are made under the light desktop";
+    std::optional<DarkDesktop> desktop;
+    if (dark) desktop.emplace();
+    Open();
+    Command(IDC_HELP);
+    platform::testing::ProcessMessages(200);
+    if (desktop) desktop->Change();
+    platform::testing::ProcessMessages(200);
+    QTemporaryDir scratch;
+    const std::string path = QDir(scratch.path()).filePath("help.png").toStdString();
+    ASSERT_TRUE(platform::testing::SaveHelpWindowImage(path)) << "no help window";
+    const QImage shown = QImage(QString::fromStdString(path)).convertToFormat(QImage::Format_RGB32);
+    ExpectSameAsReference(dark ? "dark_help_window" : "help_window", "help_window", shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, HelpWindowLook, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "dark" : "light"; });
 
 const auto sceneName = [](const auto& info) { return std::string(info.param.scene.name); };
 

@@ -20,7 +20,6 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "accessibility"))
 import desktop  # noqa: E402
-import peers  # noqa: E402
 import pyatspi  # noqa: E402
 
 STANDIN = os.environ["WENDLE_TIMEDATE_STANDIN"]
@@ -581,7 +580,7 @@ class RepliesAsServersSendThem(ProgramTest):
 
     def test_inetds_own_time_sets_the_clock_to_now(self):
         with contextlib.ExitStack() as stack:
-            stack.enter_context(peers.Inetd("127.0.0.1:time"))
+            stack.enter_context(desktop.Inetd("127.0.0.1:time"))
             asked = time.time()
             dialog = self.start(stack, "set", dict(SETTINGS, TZ="GMT0"))
             desktop.wait_until(lambda: len(dialog.heard()) == 2, 5,

@@ -18,7 +18,6 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "accessibility"))
 import clock_test  # noqa: E402
 import desktop  # noqa: E402
-import peers  # noqa: E402
 import probe_cycle_test as cycle  # noqa: E402
 import pyatspi  # noqa: E402
 
@@ -123,7 +122,7 @@ class TypedHosts(cycle.SideBySide):
 
     def test_each_typed_host(self):
         with contextlib.ExitStack() as stack:
-            stack.enter_context(peers.Inetd("[::1]:daytime", "[::1]:time", "127.0.0.1:daytime"))
+            stack.enter_context(desktop.Inetd("[::1]:daytime", "[::1]:time", "127.0.0.1:daytime"))
             folder = stack.enter_context(tempfile.TemporaryDirectory(prefix="wendle-hosts."))
             server = stack.enter_context(cycle.Server("127.0.0.12", TOVO, None))
             bus = stack.enter_context(clock_test.SystemBus())
@@ -192,7 +191,7 @@ class AddressesInTurn(cycle.SideBySide):
 
     def test_a_first_address_that_drops_requests(self):
         with contextlib.ExitStack() as stack:
-            stack.enter_context(peers.Inetd("[::1]:daytime"))
+            stack.enter_context(desktop.Inetd("[::1]:daytime"))
             for address, port in (("127.0.0.13", DAYTIME), ("127.0.0.14", TOVO),
                                   ("127.0.0.15", DAYTIME)):
                 stack.enter_context(cycle.FullQueue(address, port))

@@ -23,7 +23,6 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "accessibility"))
 import clock_test  # noqa: E402
 import desktop  # noqa: E402
-import peers  # noqa: E402
 import pyatspi  # noqa: E402
 
 SETTINGS = {"Service": "DayTime", "Interval": "1", "TZ": "GMT0", "GoMin": "99", "User": "someone"}
@@ -69,7 +68,7 @@ class Server:
         self.held = []
 
     def __enter__(self):
-        self.listener = socket.socket(peers.family_of(self.address), socket.SOCK_STREAM)
+        self.listener = socket.socket(desktop.family_of(self.address), socket.SOCK_STREAM)
         self.listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
         self.listener.bind((self.address, self.port))
         self.listener.listen(8)
@@ -150,7 +149,7 @@ def connects_waiting(process):
             continue
         if target.startswith("socket:["):
             inodes.add(target[len("socket:["):-1])
-    return sum(1 for row in peers.tcp_rows() if row[3] == "02" and row[9] in inodes)
+    return sum(1 for row in desktop.tcp_rows() if row[3] == "02" and row[9] in inodes)
 
 
 # The services as the tests' servers answer them: the bytes of the n-th reply, and the texts
@@ -490,7 +489,7 @@ class FirstProbe(SideBySide):
 
     def test_go_probes_at_once(self):
         with contextlib.ExitStack() as stack:
-            stack.enter_context(peers.Inetd("127.0.0.1:daytime", "127.0.0.2:daytime"))
+            stack.enter_context(desktop.Inetd("127.0.0.1:daytime", "127.0.0.2:daytime"))
             bus = stack.enter_context(clock_test.SystemBus())
             stack.enter_context(clock_test.TimeService(bus, "late"))
             clock = stack.enter_context(Server("127.0.0.1", TIME.port, 0, TIME.reply))
@@ -543,7 +542,7 @@ class ConnectNeverAnswered(SideBySide):
     def test_a_dropped_connect(self):
         with contextlib.ExitStack() as stack:
             stack.enter_context(FullQueue("127.0.0.1", DAYTIME.port))
-            stack.enter_context(peers.Inetd("127.0.0.2:daytime"))
+            stack.enter_context(desktop.Inetd("127.0.0.2:daytime"))
             self.run_side_by_side([
                 ("fails after 21 s, the window live meanwhile", self.timed_out_case()),
                 ("Exit while it waits", self.exit_case()),

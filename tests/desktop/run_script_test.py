@@ -102,7 +102,16 @@ class RunScript(desktop.Program):
         self.tmp = os.path.join(self.scratch, "tmp")
         os.makedirs(self.build)
         os.makedirs(self.tmp)
-        os.symlink(os.path.abspath(desktop.PROGRAM), os.path.join(self.build, "wendle16"))
+        run_script = RUN_SCRIPT
+        if self.user is None:
+            os.symlink(os.path.abspath(desktop.PROGRAM), os.path.join(self.build, "wendle16"))
+        else:
+            # The checkout may lie where that user cannot enter (a clone under a home of mode
+            # 0700, as Debian makes them): the run gets copies of the scripts and the program.
+            scripts = os.path.join(self.scratch, "checkout", "scripts")
+            shutil.copytree(os.path.dirname(RUN_SCRIPT), scripts)
+            run_script = os.path.join(scripts, os.path.basename(RUN_SCRIPT))
+            shutil.copy2(desktop.PROGRAM, os.path.join(self.build, "wendle16"))
         if self.demo_settings is not None:
             os.makedirs(os.path.dirname(self.settings_file()))
             with open(self.settings_file(), "w") as file:
@@ -127,7 +136,7 @@ class RunScript(desktop.Program):
                 environment.pop(name, None)
             else:
                 environment[name] = value
-        self.process = subprocess.Popen([RUN_SCRIPT, "--no-build"] + self.options,
+        self.process = subprocess.Popen([run_script, "--no-build"] + self.options,
                                         env=environment, start_new_session=True, **as_user)
         self.pid = desktop.wait_until(lambda: self._named("wendle16"), what="the program")
         desktop.wait_until(lambda: listening(self.pid), what="the program's signals")

@@ -10,4 +10,7 @@ namespace testsupport {
 // test's; the caller then returns.
 bool RunsAtScale(const char* factor);
 
+// The same on an offscreen screen of width x height pixels, at `factor`.
+bool RunsOnScreen(const char* factor, int width, int height);
+
 }  // namespace testsupport

@@ -12,6 +12,7 @@ class StaticControl : public ControlWindow {
    public:
     StaticControl(HWND dialog, const DialogItemTemplate& item, QWidget* parent);
     void place(const QRect& rect) override;
+    void setLive(UINT live) override;
 
    protected:
     void showText() override;

@@ -28,7 +28,10 @@ COLORREF LastTextColour(HWND control);
 // Counts of help calls made; the last help command.
 int HelpCallCount();
 UINT LastHelpCommand();
-// Whether the help window is on the screen.
+// Whether the help window is on the screen; where it stands, without its frame and with it (in
+// the screen's pixels at the display's scale); its picture as a PNG file.
 bool HelpWindowOpen();
+bool HelpWindowRect(RECT* inside, RECT* frame);
+bool SaveHelpWindowImage(const std::string& pngPath);
 
 }  // namespace platform::testing

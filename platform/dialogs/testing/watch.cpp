@@ -1,7 +1,9 @@
 // What the dialog manager is seen to do, kept here from the start of the program by the
 // observer this file installs.
 #include <QApplication>
-#include <QTextBrowser>
+#include <QImage>
+#include <QString>
+#include <QWidget>
 #include <map>
 
 #include "platform/dialogs/control_window.h"
@@ -57,12 +59,37 @@ UINT LastHelpCommand() {
     return watch.lastHelpCommand;
 }
 
-bool HelpWindowOpen() {
-    for (const QWidget* window : QApplication::topLevelWidgets()) {
-        if (qobject_cast<const QTextBrowser*>(window) != nullptr && window->isVisible())
-            return true;
+namespace {
+
+QWidget* HelpWindowShown() {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->objectName() == QLatin1String("wendle-help") && window->isVisible())
+            return window;
     }
-    return false;
+    return nullptr;
+}
+
+}  // namespace
+
+bool HelpWindowOpen() {
+    return HelpWindowShown() != nullptr;
+}
+
+bool HelpWindowRect(RECT* inside, RECT* frame) {
+    const QWidget* window = HelpWindowShown();
+    if (window == nullptr) return false;
+    const auto rectOf = [](const QRect& place) {
+        return RECT{place.left(), place.top(), place.right() + 1, place.bottom() + 1};
+    };
+    *inside = rectOf(window->geometry());
+    *frame = rectOf(window->frameGeometry());
+    return true;
+}
+
+bool SaveHelpWindowImage(const std::string& pngPath) {
+    QWidget* window = HelpWindowShown();
+    return window != nullptr &&
+           window->grab().toImage().save(QString::fromStdString(pngPath), "PNG");
 }
 
 }  // namespace platform::testing
