@@ -20,6 +20,8 @@ class DocumentInterface : public ControlInterface, public QAccessibleTextInterfa
    public:
     explicit DocumentInterface(QTextBrowser* browser)
         : ControlInterface(browser, QAccessible::Document) {}
+    // The name and description as every control gives them, beside the text's own ranges.
+    using ControlInterface::text;
 
     void* interface_cast(QAccessible::InterfaceType type) override {
         if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
