@@ -57,27 +57,24 @@ void TellNoReply() {
     Tell(summary, NOTIFY_NORMAL);
 }
 
-void TellReply() {
-    const BOOL answersAgain = hostSilent;
-    const BOOL firstNotSet = clockNotSet && !clockNotSetTold ? TRUE : FALSE;
-    hostSilent = FALSE;
-    // The line of a reply that answers again says it too.
-    if (clockNotSet) clockNotSetTold = TRUE;
-    char summary[SUMMARY_SIZE];
-    if (answersAgain) {
-        wsprintf(summary, "%s answers again", currentHost);
-    } else if (firstNotSet) {
-        wsprintf(summary, "%s did not set the clock", WENDLE_NAME);
-    } else {
-        return;
-    }
-    Tell(summary, NOTIFY_NORMAL);
-}
-
 void TellClockAnswer() {
     if (!clockNotSet || clockNotSetTold) return;
     clockNotSetTold = TRUE;
     char summary[SUMMARY_SIZE];
     wsprintf(summary, "%s did not set the clock", WENDLE_NAME);
+    Tell(summary, NOTIFY_NORMAL);
+}
+
+void TellReply() {
+    if (!hostSilent) {
+        // A reply's clock that was not set is told as the service's answer would be.
+        TellClockAnswer();
+        return;
+    }
+    hostSilent = FALSE;
+    // The line of a reply that answers again says what became of the clock too.
+    if (clockNotSet) clockNotSetTold = TRUE;
+    char summary[SUMMARY_SIZE];
+    wsprintf(summary, "%s answers again", currentHost);
     Tell(summary, NOTIFY_NORMAL);
 }

@@ -43,8 +43,8 @@ constexpr const char* UNKNOWN_FORMAT = "Time from %s: %s\r\nClock setting unknow
 
 // A refusal of this run (until the next Go): later replies are told it without asking again,
 // so that nobody is asked for a password at every reply after saying no.
+// Empty while the run has had no refusal; a refusal's words are never empty.
 constexpr int REFUSAL_TEXT_SIZE = RESULT_TEXT_SIZE;
-BOOL clockRefused;
 char clockRefusal[REFUSAL_TEXT_SIZE];
 
 // The 32-bit count of seconds since 1900 ran out on 7 February 2036 06:28:16 UTC and started
@@ -91,6 +91,13 @@ bool LineShowsWaitingReply() {
     return std::strcmp(shown, waiting) == 0;
 }
 
+// A reply whose clock was not set, for the reason given.
+void ShowNotSet(const char* host, const char* dateText, const char* reason) {
+    wsprintf(resultText, NOT_SET_FORMAT, host, dateText, reason);
+    clockNotSet = TRUE;
+    ShowResult(resultText, FALSE);
+}
+
 void ShowWaitingReply(const char* host, const char* dateText) {
     lstrcpy(clockHost, host);
     lstrcpy(clockDate, dateText);
@@ -118,13 +125,9 @@ void UseTimeReply(std::uint32_t value) {
     // The clock cannot hold a moment before 1980 in local standard time: it is not set then,
     // and the line says so, as it does when the system refuses the setting.
     if (t - zoneSetting.offsetSeconds < SECONDS_1970_TO_1980) {
-        wsprintf(resultText, NOT_SET_FORMAT, currentHost, dateText, "time before 1980");
-        clockNotSet = TRUE;
-        ShowResult(resultText, FALSE);
-    } else if (clockRefused) {
-        wsprintf(resultText, NOT_SET_FORMAT, currentHost, dateText, clockRefusal);
-        clockNotSet = TRUE;
-        ShowResult(resultText, FALSE);
+        ShowNotSet(currentHost, dateText, "time before 1980");
+    } else if (clockRefusal[0] != '\0') {
+        ShowNotSet(currentHost, dateText, clockRefusal);
     } else if (clockAsked) {
         // One question at a time: this reply waits for the answer to the one already out.
         ShowWaitingReply(currentHost, dateText);
@@ -195,10 +198,7 @@ void ReadClockAnswer(int error) {
     } else {
         clockAsked = FALSE;
         clockWaitOver = FALSE;
-        if (error == TIME_SERVICE_REFUSED) {
-            clockRefused = TRUE;
-            lstrcpy(clockRefusal, ClockErrorText(error));
-        }
+        if (error == TIME_SERVICE_REFUSED) lstrcpy(clockRefusal, ClockErrorText(error));
     }
     if (!shown) return;
     if (clockAsked) {
@@ -211,7 +211,6 @@ void ReadClockAnswer(int error) {
 }
 
 void ForgetClockRefusal() {
-    clockRefused = FALSE;
     clockRefusal[0] = '\0';
     clockNotSet = FALSE;
 }
