@@ -7,8 +7,9 @@
 
 namespace bench {
 
-// Connects to 127.0.0.1 on the port, reads the four bytes of the reply, sets the clock and
-// makes the text the dialog would show; empty when the probe failed.
-std::string BareTimeProbe(std::uint16_t port);
+// Connects to the host on the port (a dotted address as it is, a name through the system's
+// resolver, each address it gives tried in turn), reads the four bytes of the reply, sets the
+// clock and makes the text the dialog would show; empty when the probe failed.
+std::string BareTimeProbe(const char* host, std::uint16_t port);
 
 }  // namespace bench

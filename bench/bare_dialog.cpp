@@ -1,6 +1,7 @@
 // The floor under the benchmarks: a bare Qt dialog of the same size with one label, which the
-// idle run updates from a one-second timer. It does far less than the program (no controls,
-// no probes), so it tells what any Qt window costs, not what the program should.
+// idle run updates from a one-second timer (none when it runs stopped). It does far less than the
+// program (no controls, no probes), so it tells what any Qt window costs, not what the program
+// should.
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
@@ -26,7 +27,9 @@ int main(int argc, char* argv[]) {
                           .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
                           .arg(seconds % 60, 2, 10, QLatin1Char('0')));
     });
-    bench::ArrangeChildReport(argc, argv, [&] { tick.start(1000); });
+    bench::ArrangeChildReport(argc, argv, [&](int interval) {
+        if (interval > 0) tick.start(1000);
+    });
     dialog.show();
     return application.exec();
 }

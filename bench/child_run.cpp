@@ -12,16 +12,12 @@
 #include "server_process.h"
 
 namespace bench {
-namespace {
 
-constexpr int SETTLING_MS = 2000;
-
-}  // namespace
-
-void ArrangeChildReport(int argc, char** argv, std::function<void()> started,
+void ArrangeChildReport(int argc, char** argv, std::function<void(int interval)> started,
                         std::function<long()> done) {
     const int idleSeconds = IntArgument(argc, argv, "--idle", 0);
-    OnFirstFrame([idleSeconds, started, done] {
+    const int interval = IntArgument(argc, argv, "--interval", 1);
+    OnFirstFrame([idleSeconds, interval, started, done] {
         if (idleSeconds <= 0) {
             const char* start = std::getenv("WENDLE_BENCH_START");
             const double since = start != nullptr ? NowMicroseconds() - std::atof(start) : -1;
@@ -29,15 +25,14 @@ void ArrangeChildReport(int argc, char** argv, std::function<void()> started,
             std::fflush(stdout);
             ::_exit(0);
         }
-        if (started) started();
-        After(SETTLING_MS, [idleSeconds, done] {
-            const double before = ProcessorMicroseconds();
-            After(idleSeconds * 1000, [before, done] {
-                std::printf("cpu_us=%.0f rss_kb=%ld work=%ld\n", ProcessorMicroseconds() - before,
-                            PeakResidentKilobytes(), done ? done() : 0L);
-                std::fflush(stdout);
-                ::_exit(0);
-            });
+        if (started) started(interval);
+        std::printf("ready\n");
+        std::fflush(stdout);
+        // One timer for the whole run, which fires only once the stretch is over.
+        After(SETTLING_MS + idleSeconds * 1000 + LINGER_MS, [done] {
+            std::printf("work=%ld rss_kb=%ld\n", done ? done() : 0L, PeakResidentKilobytes());
+            std::fflush(stdout);
+            ::_exit(0);
         });
     });
 }

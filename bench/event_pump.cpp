@@ -19,13 +19,15 @@ namespace bench {
 namespace {
 
 // The end of the wait in progress (microseconds of the steady clock), 0 when none waits; the
-// watcher thread wakes the loop once it has passed.
+// watcher thread wakes the loop once it has passed. It looks once a second only: its own
+// wake-ups count in the process's processor time and system calls, on every side alike, and
+// a wait that ends late only when a reply never came needs no finer clock.
 std::atomic<double> waitEnds{0};
 std::atomic<bool> timeUp{false};
 
 void WatchWaits(QAbstractEventDispatcher* loop) {
     for (;;) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::this_thread::sleep_for(std::chrono::seconds(1));
         const double ends = waitEnds.load();
         if (ends > 0 && NowMicroseconds() > ends && !timeUp.exchange(true)) loop->wakeUp();
     }

@@ -1,9 +1,23 @@
 // How long a posted message waits before its window gets it, while the program's connect
 // hangs in the blocking hook's nested loop, against the same with no connect: a message every
 // 10 ms, in stretches of a second that alternate between the two, five of each a round.
-//   posted_bench [--seconds 5] [--rounds 3]
+//   posted_bench [--seconds 5] [--rounds 3] [--label TEXT]
+// Each message is posted while the loop sleeps: a thread of the benchmark's signals an event
+// descriptor every 10 ms, and the loop's own notifier on it, woken by that, posts the message
+// to the window (the window system's queue is posted to from the thread that runs its loop,
+// as the program's own sockets and timers post to it). The time counts from the signal, so
+// that the loop's wake-up, the post and the delivery are all in it.
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <QApplication>
+#include <QSocketNotifier>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <string>
+#include <thread>
 
 #include "event_pump.h"
 #include "measure.h"
@@ -16,23 +30,35 @@
 namespace {
 
 constexpr std::uint16_t TOVO_PORT = 23;
-constexpr UINT POST_TIMER = 1;
 constexpr UINT END_TIMER = 2;
-constexpr UINT POST_EVERY_MS = 10;
+constexpr int POST_EVERY_MS = 10;
 constexpr UINT MARKER = WM_USER + 100;
 
 bench::Samples* recording = nullptr;
-double postedAt = 0;
 bool hanging = false;
 
-// A window of the benchmark's own: its timer posts a marker to itself, and the marker's
-// arrival is timed; the end timer ends the connect that hangs.
+// The poster thread's signal: when it was given (microseconds of the steady clock), and
+// whether its message has yet to arrive; the thread gives no new one before.
+std::atomic<double> signalledAt{0};
+std::atomic<bool> outstanding{false};
+std::atomic<bool> posting{false};
+
+void Signal(int descriptor) {
+    for (;;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(POST_EVERY_MS));
+        if (!posting || outstanding.exchange(true)) continue;
+        signalledAt = bench::NowMicroseconds();
+        const std::uint64_t one = 1;
+        if (::write(descriptor, &one, sizeof one) != sizeof one) outstanding = false;
+    }
+}
+
+// A window of the benchmark's own: the marker's arrival is timed; the end timer ends the
+// connect that hangs.
 BOOL Watcher(HWND window, UINT message, WPARAM wParam, LPARAM) {
-    if (message == WM_TIMER && wParam == POST_TIMER) {
-        postedAt = bench::NowMicroseconds();
-        PostMessage(window, MARKER, 0, 0);
-    } else if (message == MARKER && recording != nullptr) {
-        recording->add(bench::NowMicroseconds() - postedAt);
+    if (message == MARKER) {
+        if (recording != nullptr) recording->add(bench::NowMicroseconds() - signalledAt);
+        outstanding = false;
     } else if (message == WM_TIMER && wParam == END_TIMER) {
         KillTimer(window, END_TIMER);
         bench::CancelProgramWait();
@@ -48,7 +74,7 @@ constexpr DialogTemplate watcherTemplate{nullptr, "", "Arial",  8,       0, 0,
 // timer cancels it. Answers false when the connect did not hang for the stretch.
 bool Stretch(HWND watcher, int milliseconds, bool whileHanging, bench::Samples* samples) {
     recording = samples;
-    SetTimer(watcher, POST_TIMER, POST_EVERY_MS, nullptr);
+    posting = true;
     bool hung = true;
     if (whileHanging) {
         hanging = true;
@@ -63,7 +89,7 @@ bool Stretch(HWND watcher, int milliseconds, bool whileHanging, bench::Samples* 
     } else {
         bench::RunFor(milliseconds);
     }
-    KillTimer(watcher, POST_TIMER);
+    posting = false;
     recording = nullptr;
     // The Stop that the cancelled open posted, and whatever else is left.
     bench::FlushEvents();
@@ -85,11 +111,20 @@ int main(int argc, char* argv[]) {
     // the machine does meanwhile falls on both conditions alike.
     const int pairs = bench::IntArgument(argc, argv, "--seconds", 5);
     const int rounds = bench::IntArgument(argc, argv, "--rounds", 3);
+    const std::string label = bench::TextArgument(argc, argv, "--label", "GLib's dispatcher");
     constexpr int STRETCH_MS = 1000;
 
     // Not started: the benchmark's own ticks are the only ones, and each one's open hangs.
     bench::OpenProgramDialog(bench::TovoServiceButton(), bench::Cycle::NotStarted);
     const HWND watcher = platform::testing::CreateDialogFromTemplate(watcherTemplate, Watcher);
+    const int descriptor = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    QSocketNotifier signalled(descriptor, QSocketNotifier::Read);
+    QObject::connect(&signalled, &QSocketNotifier::activated, [descriptor, watcher] {
+        std::uint64_t count = 0;
+        if (::read(descriptor, &count, sizeof count) == sizeof count)
+            PostMessage(watcher, MARKER, 0, 0);
+    });
+    std::thread(Signal, descriptor).detach();
     bench::FlushEvents();
 
     bench::Rounds p50[2], p99[2];
@@ -115,14 +150,18 @@ int main(int argc, char* argv[]) {
     bench::CloseProgramDialog();
 
     std::printf(
-        "A message posted every %u ms, %d rounds of %d idle and %d hanging stretches of "
+        "%s: a message posted every %d ms while the loop sleeps, %d rounds of %d idle and %d "
+        "hanging stretches of "
         "%d ms, alternating (%zu idle, %zu during the connect):\n",
-        POST_EVERY_MS, rounds, pairs, pairs, STRETCH_MS, all[0].count(), all[1].count());
+        label.c_str(), POST_EVERY_MS, rounds, pairs, pairs, STRETCH_MS, all[0].count(),
+        all[1].count());
     std::printf("  idle          p50 %6.1f us  p99 %6.1f us\n", all[0].quantile(0.5),
                 all[0].quantile(0.99));
     std::printf("  connect hangs p50 %6.1f us  p99 %6.1f us\n", all[1].quantile(0.5),
                 all[1].quantile(0.99));
-    bench::ReportRow("Posted message p50, connect hangs / idle", "us", p50[1], p50[0], 0);
-    bench::ReportRow("Posted message p99, connect hangs / idle", "us", p99[1], p99[0], 1.1);
+    bench::ReportRow("Posted message p50, " + label + ", connect hangs / idle", "us", p50[1],
+                     p50[0], 0);
+    bench::ReportRow("Posted message p99, " + label + ", connect hangs / idle", "us", p99[1],
+                     p99[0], bench::Target::RatioInEveryRound(1.1));
     return 0;
 }

@@ -1,15 +1,25 @@
 // Probes through the program's real path against the same probes done by the native twin, by
 // a minimal Qt client and by a bare blocking POSIX client, interleaved, on loopback. Every Time
-// reply is one second later than the one before, and every side makes its clock call.
-//   probe_bench [--probes 1000] [--rounds 3] [--quote-bytes 65536]
+// reply is one second later than the one before, and every side makes its clock call. The
+// host is the dotted address, and then "localhost", which each side resolves as it resolves a
+// name (the program and the twin on a thread, the bare client in its own call). Processor time
+// is the whole process's, every thread of it.
+//   probe_bench [--probes 1000] [--rounds 3]
 //                                          the comparison table
-//   probe_bench --client dialog|hidden|twin|qt|bare|quote|quote-qt --probes N
+//   probe_bench --client dialog|hidden|twin|qt|bare|dialog-name|hidden-name|twin-name|
+//                        bare-name|quote|quote-qt --probes N
 //                                          one contender alone (for counting its calls)
+//   probe_bench --serve [--quote-bytes N]  only the servers, until ended (so that a count of
+//                                          the contender's calls leaves them out: the
+//                                          contender run with WENDLE_BENCH_SERVED=1 uses them)
+#include <unistd.h>
+
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "bare_client.h"
@@ -25,6 +35,10 @@ namespace {
 constexpr std::uint16_t TIME_PORT = 37;
 constexpr std::uint16_t QUOTE_PORT = 17;
 constexpr int WARM_UP = 50;
+constexpr const char* DOTTED = "127.0.0.1";
+constexpr const char* NAME = "localhost";
+constexpr std::size_t QUOTE_BYTES = 64 * 1024;
+constexpr std::size_t QUOTE_MIB_BYTES = 1024 * 1024;
 
 // One probe of a contender that runs in the event loop: started, its reply waited for, and
 // what it changed painted.
@@ -49,7 +63,11 @@ bool QtProbe(bench::QtClient& client) {
 }
 
 bool BareProbe() {
-    return !bench::BareTimeProbe(TIME_PORT).empty();
+    return !bench::BareTimeProbe(DOTTED, TIME_PORT).empty();
+}
+
+bool BareNameProbe() {
+    return !bench::BareTimeProbe(NAME, TIME_PORT).empty();
 }
 
 using Contender = std::function<bool()>;
@@ -67,14 +85,14 @@ bool Round(int probes, const std::vector<Contender>& contenders, std::vector<Mea
     std::vector<bench::Samples> wall(contenders.size()), cpu(contenders.size());
     for (int turn = 0; turn < WARM_UP + probes; ++turn) {
         for (std::size_t i = 0; i < contenders.size(); ++i) {
-            const double startCpu = bench::ThreadMicroseconds();
+            const double startCpu = bench::ProcessMicroseconds();
             const double start = bench::NowMicroseconds();
             if (!contenders[i]()) {
                 std::fprintf(stderr, "probe_bench: a probe got no reply\n");
                 return false;
             }
             const double took = bench::NowMicroseconds() - start;
-            const double used = bench::ThreadMicroseconds() - startCpu;
+            const double used = bench::ProcessMicroseconds() - startCpu;
             if (turn < WARM_UP) continue;
             wall[i].add(took);
             cpu[i].add(used);
@@ -105,21 +123,48 @@ struct Section {
 
 }  // namespace
 
+// The Quote server on its port, answering with replies of the size given; a new size ends the
+// server before and starts another.
+class QuoteServer {
+   public:
+    bool serve(std::size_t bytes) {
+        server_.reset();
+        server_ =
+            std::make_unique<bench::ReplyServerProcess>(QUOTE_PORT, bench::Reply::Quote(bytes));
+        if (!server_->ready())
+            std::fprintf(stderr, "probe_bench: no Quote server on port %d\n", QUOTE_PORT);
+        return server_->ready();
+    }
+
+   private:
+    std::unique_ptr<bench::ReplyServerProcess> server_;
+};
+
 int main(int argc, char* argv[]) {
     if (!bench::PrepareInNamespace("probe_bench")) return 2;
-    const int quoteBytes = bench::IntArgument(argc, argv, "--quote-bytes", 64 * 1024);
-    bench::ReplyServerProcess timeServer(TIME_PORT, bench::Reply::Time());
-    bench::ReplyServerProcess quoteServer(
-        QUOTE_PORT, bench::Reply::Quote(static_cast<std::size_t>(quoteBytes)));
-    if (!timeServer.ready() || !quoteServer.ready()) {
-        std::fprintf(stderr, "probe_bench: no servers on ports %d and %d\n", TIME_PORT, QUOTE_PORT);
-        return 2;
+    const bool served = std::getenv("WENDLE_BENCH_SERVED") != nullptr;
+    const bool serveOnly = bench::HasArgument(argc, argv, "--serve");
+    std::unique_ptr<bench::ReplyServerProcess> timeServer;
+    QuoteServer quoteServer;
+    if (!served) {
+        timeServer = std::make_unique<bench::ReplyServerProcess>(TIME_PORT, bench::Reply::Time());
+        if (!timeServer->ready()) {
+            std::fprintf(stderr, "probe_bench: no Time server on port %d\n", TIME_PORT);
+            return 2;
+        }
+        const int quoteBytes = bench::IntArgument(argc, argv, "--quote-bytes", QUOTE_BYTES);
+        if (!quoteServer.serve(static_cast<std::size_t>(quoteBytes))) return 2;
     }
+    if (serveOnly) {
+        std::printf("serving\n");
+        std::fflush(stdout);
+        for (;;) ::pause();
+    }
+    const std::string only = bench::TextArgument(argc, argv, "--client", "");
     QApplication application(argc, argv);
     bench::UseProgram();
     const int probes = bench::IntArgument(argc, argv, "--probes", 1000);
     const int rounds = bench::IntArgument(argc, argv, "--rounds", 3);
-    const std::string only = bench::TextArgument(argc, argv, "--client", "");
 
     bench::OpenProgramDialog(bench::TimeServiceButton(), bench::Cycle::Driven);
     // The first tick, which Go posts, is answered before any probe is timed.
@@ -137,6 +182,10 @@ int main(int argc, char* argv[]) {
         twin.show(twinShown);
         bench::FlushEvents();
     };
+    const auto useHost = [&](const char* host) {
+        bench::SetProgramHost(host);
+        twin.setHost(host);
+    };
     const Contender dialog = DialogProbe;
     const Contender twinProbe = [&] { return TwinProbe(twin); };
     const Contender qt = [&] { return QtProbe(qtClient); };
@@ -144,18 +193,34 @@ int main(int argc, char* argv[]) {
 
     if (!only.empty()) {
         const std::map<std::string, Contender> alone{
-            {"dialog", dialog},  {"hidden", dialog}, {"twin", twinProbe},  {"qt", qt},
-            {"bare", BareProbe}, {"quote", dialog},  {"quote-qt", quoteQt}};
+            {"dialog", dialog},           {"hidden", dialog},
+            {"twin", twinProbe},          {"qt", qt},
+            {"bare", BareProbe},          {"dialog-name", dialog},
+            {"hidden-name", dialog},      {"twin-name", twinProbe},
+            {"bare-name", BareNameProbe}, {"quote", dialog},
+            {"quote-qt", quoteQt}};
         if (alone.count(only) == 0) return 2;
-        if (only == "hidden") bench::ShowProgramDialog(false);
-        if (only == "quote") bench::SelectProgramService(bench::QuoteServiceButton());
-        if (only == "quote-qt") qtQuote.show();
+        if (only.rfind("hidden", 0) == 0) bench::ShowProgramDialog(false);
+        if (only.find("-name") != std::string::npos) useHost(NAME);
+        if (only.rfind("quote", 0) == 0 && only.find("-qt") == std::string::npos)
+            bench::SelectProgramService(bench::QuoteServiceButton());
+        if (only.rfind("quote-qt", 0) == 0) qtQuote.show();
         for (int i = 0; i < probes; ++i)
             if (!alone.at(only)()) return 1;
         bench::CloseProgramDialog();
         return 0;
     }
 
+    const auto quoteSection = [&](std::size_t bytes) {
+        return [&, bytes] {
+            showShown(true, false);
+            useHost(DOTTED);
+            if (!served && !quoteServer.serve(bytes)) std::exit(2);
+            bench::SelectProgramService(bench::QuoteServiceButton());
+            qtQuote.show();
+            bench::FlushEvents();
+        };
+    };
     std::vector<Section> sections;
     sections.push_back({"Time probe, shown",
                         {"dialog shown", "native twin shown", "minimal Qt client"},
@@ -167,15 +232,28 @@ int main(int argc, char* argv[]) {
                         {dialog, BareProbe},
                         [&] { showShown(false, false); },
                         {}});
-    sections.push_back({"Quote probe",
+    sections.push_back({"Time probe of \"localhost\", shown",
+                        {"dialog shown", "native twin shown"},
+                        {dialog, twinProbe},
+                        [&] {
+                            useHost(NAME);
+                            showShown(true, true);
+                        },
+                        {}});
+    sections.push_back({"Time probe of \"localhost\", dialog hidden",
+                        {"dialog hidden", "bare POSIX client"},
+                        {dialog, BareNameProbe},
+                        [&] { showShown(false, false); },
+                        {}});
+    sections.push_back({"Quote probe, 64 KiB",
                         {"dialog shown, Quote", "minimal Qt client, Quote"},
                         {dialog, quoteQt},
-                        [&] {
-                            showShown(true, false);
-                            bench::SelectProgramService(bench::QuoteServiceButton());
-                            qtQuote.show();
-                            bench::FlushEvents();
-                        },
+                        quoteSection(QUOTE_BYTES),
+                        {}});
+    sections.push_back({"Quote probe, 1 MiB",
+                        {"dialog shown, Quote", "minimal Qt client, Quote"},
+                        {dialog, quoteQt},
+                        quoteSection(QUOTE_MIB_BYTES),
                         {}});
     // The rounds of each section follow one another; its contenders are interleaved.
     for (Section& section : sections) {
@@ -183,7 +261,7 @@ int main(int argc, char* argv[]) {
         section.measured.resize(section.contenders.size());
         for (int round = 0; round < rounds; ++round)
             if (!Round(probes, section.contenders, &section.measured)) return 1;
-        if (&section == &sections.front())
+        if (&section == &sections.front() || &section == &sections[2])
             std::printf("The dialog showed: %s\n", bench::ProgramResultText().c_str());
     }
     bench::CloseProgramDialog();
@@ -196,25 +274,28 @@ int main(int argc, char* argv[]) {
         for (std::size_t i = 0; i < section.measured.size(); ++i)
             Detail(section.names[i], section.measured[i]);
     }
-    const auto& shown = sections[0].measured;
-    const auto& hidden = sections[1].measured;
-    const auto& quote = sections[2].measured;
-    const std::string quoteName = "Quote of " + std::to_string(quoteBytes / 1024) + " KiB shown";
-    bench::ReportRow("Time probe shown, program / native twin", "us", shown[0].wall, shown[1].wall,
-                     1.0);
-    bench::ReportRow("Time probe shown, processor, program / native twin", "us", shown[0].cpu,
-                     shown[1].cpu, 1.0);
-    bench::ReportRow("Time probe shown, program / minimal Qt client", "us", shown[0].wall,
-                     shown[2].wall, 0);
-    bench::ReportRow("Time probe shown, processor, program / minimal Qt client", "us", shown[0].cpu,
-                     shown[2].cpu, 0);
-    bench::ReportRow("Time probe hidden, program / bare POSIX client", "us", hidden[0].wall,
-                     hidden[1].wall, 1.25);
-    bench::ReportRow("Time probe hidden, processor, program / bare POSIX client", "us",
-                     hidden[0].cpu, hidden[1].cpu, 1.25);
-    bench::ReportRow(quoteName + ", program / minimal Qt client", "us", quote[0].wall,
-                     quote[1].wall, 1.1);
-    bench::ReportRow(quoteName + ", processor, program / minimal Qt client", "us", quote[0].cpu,
-                     quote[1].cpu, 1.1);
+    // Each row compares a section's first contender with another of the same section, in
+    // wall time from start to painted and in the process's processor time.
+    struct Row {
+        const char* what;
+        std::size_t section, baseline;
+        double wallTarget, cpuTarget;
+    };
+    const Row rows[] = {
+        {"Time probe shown, program / native twin", 0, 1, 1.0, 1.0},
+        {"Time probe shown, program / minimal Qt client", 0, 2, 0, 0},
+        {"Time probe hidden, program / bare POSIX client", 1, 1, 0, 1.1},
+        {"Time probe of localhost shown, program / native twin", 2, 1, 0, 0},
+        {"Time probe of localhost hidden, program / bare POSIX client", 3, 1, 0, 0},
+        {"Quote of 64 KiB shown, program / minimal Qt client", 4, 1, 1.1, 1.1},
+        {"Quote of 1 MiB shown, program / minimal Qt client", 5, 1, 1.05, 1.05},
+    };
+    for (const Row& row : rows) {
+        const auto& measured = sections[row.section].measured;
+        std::string what = row.what;
+        bench::ReportRow(what, "us", measured[0].wall, measured[row.baseline].wall, row.wallTarget);
+        what.insert(what.find(','), ", processor");
+        bench::ReportRow(what, "us", measured[0].cpu, measured[row.baseline].cpu, row.cpuTarget);
+    }
     return 0;
 }

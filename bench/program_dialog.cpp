@@ -12,6 +12,7 @@
 #include "platform/dialogs/dialog_calls.h"
 #include "platform/dialogs/dialog_template.h"
 #include "platform/dialogs/testing/hooks.h"
+#include "platform/windows/strings.h"
 #include "platform/windows/window_registry.h"
 #include "platform/windows/window_system.h"
 #include "probes/dialog_state.h"
@@ -50,9 +51,11 @@ void OpenProgramDialog(int serviceButton, Cycle cycle) {
     StartProgramCycle(serviceButton, cycle);
 }
 
-void StartProgramCycle(int serviceButton, Cycle cycle) {
+void StartProgramCycle(int serviceButton, Cycle cycle, int interval) {
     SetDlgItemText(mainDialog, IDC_HOST, "127.0.0.1");
-    SetDlgItemText(mainDialog, IDC_INTERVAL, "1");
+    char intervalText[16];
+    wsprintf(intervalText, "%d", interval);
+    SetDlgItemText(mainDialog, IDC_INTERVAL, intervalText);
     CheckRadioButton(mainDialog, IDC_TOVO, IDC_USERS, serviceButton);
     SendMessage(mainDialog, WM_COMMAND, static_cast<WPARAM>(serviceButton), 0);
     // Never minimised by its hits.
@@ -61,6 +64,14 @@ void StartProgramCycle(int serviceButton, Cycle cycle) {
     // Clicked, so that the focus goes where a person's click leaves it.
     Click(platform::FindWindowObject(GetDlgItem(mainDialog, IDC_GO))->widget());
     if (cycle == Cycle::Driven) KillTimer(mainDialog, timerId);
+}
+
+void StopProgramCycle() {
+    Click(platform::FindWindowObject(GetDlgItem(mainDialog, IDC_STOP))->widget());
+}
+
+void SetProgramHost(const char* host) {
+    SetDlgItemText(mainDialog, IDC_HOST, host);
 }
 
 void CloseProgramDialog() {

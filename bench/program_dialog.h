@@ -19,8 +19,12 @@ enum class Cycle {
 // Opens the main dialog modelessly with the service given by its button id selected, probing
 // 127.0.0.1 on every tick. Every Time reply makes the program's own clock call.
 void OpenProgramDialog(int serviceButton, Cycle cycle);
-// The same on the dialog the program's own entry opened.
-void StartProgramCycle(int serviceButton, Cycle cycle);
+// The same on the dialog the program's own entry opened, probing every `interval` seconds.
+void StartProgramCycle(int serviceButton, Cycle cycle, int interval = 1);
+// Stop clicked, as a person clicks it.
+void StopProgramCycle();
+// The host the next ticks probe: a dotted address, or a name for the program's resolver.
+void SetProgramHost(const char* host);
 void CloseProgramDialog();
 void ShowProgramDialog(bool shown);
 // Selects the service that the next ticks probe.

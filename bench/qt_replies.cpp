@@ -86,13 +86,17 @@ ReplyText TimeReplyText(const QByteArray& reply, const QString& host, const QStr
                                     (quint32{bytes[2]} << 8) | bytes[3]
                               : 0;
     if (value == 0) return {QStringLiteral("Time from %1 didn't come in..").arg(host), true};
-    const QString zoneValue = zoneText.left(39);
-    if (zoneValue.isEmpty()) {
-        qunsetenv("TZ");
-    } else {
-        qputenv("TZ", zoneValue.toLatin1());
+    // TZ as the zone field has it, set only when it differs from what TZ holds: a Qt program
+    // that reads its zone once sets it once, and the C library then reads no zone file again.
+    const QByteArray zoneValue = zoneText.left(39).toLatin1();
+    if (zoneValue != qgetenv("TZ")) {
+        if (zoneValue.isEmpty()) {
+            qunsetenv("TZ");
+        } else {
+            qputenv("TZ", zoneValue);
+        }
     }
-    const Zone zone = ParseZone(qEnvironmentVariable("TZ"));
+    const Zone zone = ParseZone(QString::fromLatin1(zoneValue));
     const qint64 t = static_cast<qint32>(value - static_cast<quint32>(SECONDS_1900_TO_1970));
     const int clockError = SetClock(t);
     QDateTime local = QDateTime::fromSecsSinceEpoch(t - zone.offsetSeconds, QTimeZone::utc());

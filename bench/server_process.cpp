@@ -148,8 +148,12 @@ std::string RunSibling(const std::string& program, const std::vector<std::string
 }
 
 double Reported(const std::string& output, const std::string& name) {
-    const std::size_t at = output.find(name + "=");
-    return at == std::string::npos ? -1 : std::atof(output.c_str() + at + name.size() + 1);
+    // The name whole, not the end of a longer one ("wall_us" in "cold_wall_us").
+    for (std::size_t at = output.find(name + "="); at != std::string::npos;
+         at = output.find(name + "=", at + 1))
+        if (at == 0 || output[at - 1] == ' ' || output[at - 1] == '\n')
+            return std::atof(output.c_str() + at + name.size() + 1);
+    return -1;
 }
 
 long PeakResidentKilobytes() {

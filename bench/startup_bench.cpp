@@ -1,8 +1,11 @@
 // Start-up to the first frame and peak memory of the program against the native twin built
 // with the same flags, with the bare Qt dialog as the floor; each started afresh, in turn, in
 // several rounds:
-//   startup_bench [--runs 10] [--rounds 3]
+//   startup_bench [--runs 10] [--rounds 3] [--platform offscreen] [--frame-target 1.0]
+// The platform names the display the children run on (QT_QPA_PLATFORM and its server are set
+// up by the caller); it labels the rows, whose first-frame target may differ by display.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "measure.h"
@@ -12,6 +15,9 @@ int main(int argc, char* argv[]) {
     bench::PrepareEnvironment();
     const int runs = bench::IntArgument(argc, argv, "--runs", 10);
     const int rounds = bench::IntArgument(argc, argv, "--rounds", 3);
+    const std::string platform = bench::TextArgument(argc, argv, "--platform", "offscreen");
+    const double frameTarget =
+        std::atof(bench::TextArgument(argc, argv, "--frame-target", "1.0").c_str());
     const char* programs[3] = {"wendle_run", "twin_run", "bare_dialog"};
     bench::Rounds frame[3];
     bench::Rounds memory[3];
@@ -37,17 +43,19 @@ int main(int argc, char* argv[]) {
             memory[i].push_back(peaks[i].quantile(0.5));
         }
     }
-    std::printf("Start-up to the first frame, %d rounds of %d runs of each (medians):\n", rounds,
-                runs);
+    std::printf("Start-up to the first frame, %s, %d rounds of %d runs of each (medians):\n",
+                platform.c_str(), rounds, runs);
     const char* names[3] = {"program", "native twin", "bare dialog"};
     for (int i = 0; i < 3; ++i)
         std::printf("  %-12s %7.1f ms  peak %6.0f kB\n", names[i], bench::Median(frame[i]),
                     bench::Median(memory[i]));
-    bench::ReportRow("Start-up to first frame, program / native twin", "ms", frame[0], frame[1],
-                     1.0);
-    bench::ReportRow("Peak RSS, program / native twin", "kB", memory[0], memory[1], 1.0);
-    bench::ReportRow("Start-up to first frame, program / bare dialog (floor)", "ms", frame[0],
-                     frame[2], 0);
-    bench::ReportRow("Peak RSS, program / bare dialog (floor)", "kB", memory[0], memory[2], 0);
+    const std::string on = ", " + platform;
+    bench::ReportRow("Start-up to first frame" + on + ", program / native twin", "ms", frame[0],
+                     frame[1], frameTarget);
+    bench::ReportRow("Peak RSS" + on + ", program / native twin", "kB", memory[0], memory[1], 1.0);
+    bench::ReportRow("Start-up to first frame" + on + ", program / bare dialog (floor)", "ms",
+                     frame[0], frame[2], 0);
+    bench::ReportRow("Peak RSS" + on + ", program / bare dialog (floor)", "kB", memory[0],
+                     memory[2], 0);
     return 0;
 }

@@ -377,14 +377,22 @@ TwinDialog::TwinDialog() : state_(std::make_unique<State>()) {
 
 TwinDialog::~TwinDialog() = default;
 
-void TwinDialog::start(Service service, bool driven) {
+void TwinDialog::start(Service service, bool driven, int interval) {
     state_->host->setText(QStringLiteral("127.0.0.1"));
-    state_->interval->setText(QStringLiteral("1"));
+    state_->interval->setText(QString::number(interval));
     state_->minimize->setText(QStringLiteral("9999"));
     select(service);
     state_->showServiceFields();
     Click(state_->go);
     if (driven) state_->timer.stop();
+}
+
+void TwinDialog::stop() {
+    Click(state_->stop);
+}
+
+void TwinDialog::setHost(const std::string& host) {
+    state_->host->setText(QString::fromStdString(host));
 }
 
 void TwinDialog::select(Service service) {

@@ -20,9 +20,13 @@ class TwinDialog {
     TwinDialog(const TwinDialog&) = delete;
     TwinDialog& operator=(const TwinDialog&) = delete;
 
-    // Sets the host (127.0.0.1), an interval of 1 and the service, and clicks Go; `driven`
+    // Sets the host (127.0.0.1), the interval and the service, and clicks Go; `driven`
     // stops the timer at once, so that the benchmark calls each tick.
-    void start(Service service, bool driven);
+    void start(Service service, bool driven, int interval = 1);
+    // Stop clicked.
+    void stop();
+    // The host the next ticks probe: a dotted address, or a name.
+    void setHost(const std::string& host);
     void select(Service service);
     void show(bool shown);
     void tick();

@@ -1,5 +1,5 @@
 // The native twin in a process of its own, for the start-up and idle benchmarks: the idle run
-// clicks Go for Time probes of 127.0.0.1 every second.
+// clicks Go for Time probes of 127.0.0.1 at the interval asked for (or Go and Stop).
 #include <QApplication>
 
 #include "child_run.h"
@@ -12,7 +12,11 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName("Wendle16 twin");
     bench::TwinDialog twin;
     bench::ArrangeChildReport(
-        argc, argv, [&] { twin.start(bench::TwinDialog::Service::Time, false); },
+        argc, argv,
+        [&](int interval) {
+            twin.start(bench::TwinDialog::Service::Time, false, interval > 0 ? interval : 1);
+            if (interval <= 0) twin.stop();
+        },
         [&] { return static_cast<long>(twin.received()); });
     return application.exec();
 }

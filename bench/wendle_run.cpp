@@ -1,6 +1,7 @@
 // The program itself, entered as its own process entry enters it, for the start-up and idle
-// benchmarks: the idle run clicks Go for Time probes of 127.0.0.1 every second. Its replies
-// make the program's own clock call, which the private namespace refuses.
+// benchmarks: the idle run clicks Go for Time probes of 127.0.0.1 at the interval asked for
+// (or Go and Stop). Its replies make the program's own clock call, which the private
+// namespace refuses.
 #include <QApplication>
 
 #include "app/version.h"
@@ -18,7 +19,11 @@ int main(int argc, char* argv[]) {
     UseProgramResources(programResources);
     bench::ArrangeChildReport(
         argc, argv,
-        [] { bench::StartProgramCycle(bench::TimeServiceButton(), bench::Cycle::Timer); },
+        [](int interval) {
+            bench::StartProgramCycle(bench::TimeServiceButton(), bench::Cycle::Timer,
+                                     interval > 0 ? interval : 1);
+            if (interval <= 0) bench::StopProgramCycle();
+        },
         [] { return static_cast<long>(bench::ProgramReceivedCount()); });
     char commandLine[] = "";
     constexpr HINSTANCE programInstance = 1;
