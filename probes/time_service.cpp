@@ -106,17 +106,27 @@ void ShowWaitingReply(const char* host, const char* dateText) {
     ShowResult(resultText, FALSE);
 }
 
-void UseTimeReply(std::uint32_t value) {
-    char zoneText[ZONE_TEXT_SIZE];
-    GetWindowText(GetDlgItem(mainDialog, IDC_ZONE), zoneText, ZONE_TEXT_SIZE);
+// Sets the program's TZ value from the zone text, or removes it for an empty one, and derives
+// the zone setting from it. A value that already holds the text is left as it is: replacing it
+// would change nothing but cost the environment a copy.
+void InstallZone(const char* zoneText) {
+    const char* inForce = GetEnvironment("TZ");
     if (zoneText[0] == '\0') {
-        RemoveEnvironment("TZ");
-    } else {
+        if (inForce != nullptr) RemoveEnvironment("TZ");
+        inForce = nullptr;
+    } else if (inForce == nullptr || std::strcmp(inForce, zoneText) != 0) {
         char entry[ZONE_TEXT_SIZE + 3];
         wsprintf(entry, "TZ=%s", zoneText);
         PutEnvironment(entry);
+        inForce = GetEnvironment("TZ");
     }
-    zoneSetting = ParseZone(GetEnvironment("TZ"));
+    zoneSetting = ParseZone(inForce);
+}
+
+void UseTimeReply(std::uint32_t value) {
+    char zoneText[ZONE_TEXT_SIZE];
+    GetWindowText(GetDlgItem(mainDialog, IDC_ZONE), zoneText, ZONE_TEXT_SIZE);
+    InstallZone(zoneText);
 
     const std::int64_t t = CalendarTime(value);
     char dateText[DATE_TEXT_SIZE];

@@ -103,11 +103,38 @@ LocalTime BreakDown(std::int64_t seconds) {
     return time;
 }
 
-// Appends a number of at least two digits.
-void AppendTwoDigits(char* buffer, int size, int value) {
+// The date text as it is written: what has been put so far, cut at the buffer's end with room
+// kept for the terminator.
+struct DateWriter {
+    char* buffer;
+    int room;  // characters that still fit
+};
+
+void Append(DateWriter& out, const char* text, int length) {
+    if (length > out.room) length = out.room;
+    for (int i = 0; i < length; ++i) *out.buffer++ = text[i];
+    out.room -= length;
+}
+
+// A number as "%1.2d" writes it (its low 16 bits, signed, at least two digits) or, with
+// minimumDigits 1, as "%d" does.
+void AppendNumber(DateWriter& out, int value, int minimumDigits) {
+    const auto number = static_cast<std::int16_t>(value);
     char digits[8];
-    wsprintf(digits, "%1.2d", value);
-    lstrcatn(buffer, digits, static_cast<std::size_t>(size));
+    int start = sizeof digits;
+    unsigned magnitude =
+        number < 0 ? 0u - static_cast<unsigned>(number) : static_cast<unsigned>(number);
+    do {
+        digits[--start] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    while (static_cast<int>(sizeof digits) - start < minimumDigits) digits[--start] = '0';
+    if (number < 0) digits[--start] = '-';
+    Append(out, digits + start, static_cast<int>(sizeof digits) - start);
+}
+
+void AppendText(DateWriter& out, const char* text) {
+    Append(out, text, lstrlen(text));
 }
 
 }  // namespace
@@ -186,48 +213,41 @@ int SetClock(std::int64_t t) {
 void FormatDate(const LocalTime& time, char* buffer, int size) {
     static const char format[] = "%a %b %d %H:%M:%S %Y %Z";
     if (size <= 0) return;
-    buffer[0] = '\0';
-    const auto append = [&](const char* text) {
-        lstrcatn(buffer, text, static_cast<std::size_t>(size));
-    };
+    DateWriter out{buffer, size - 1};
     for (const char* c = format; *c != '\0'; ++c) {
         if (*c != '%' || c[1] == '\0') {
-            const char copy[2] = {*c, '\0'};
-            append(copy);
+            Append(out, c, 1);
             continue;
         }
         switch (*++c) {
             case 'a':
-                append(weekdayNames[time.weekday]);
+                AppendText(out, weekdayNames[time.weekday]);
                 break;
             case 'b':
-                append(monthNames[time.month - 1]);
+                AppendText(out, monthNames[time.month - 1]);
                 break;
             case 'd':
-                AppendTwoDigits(buffer, size, time.dayOfMonth);
+                AppendNumber(out, time.dayOfMonth, 2);
                 break;
             case 'H':
-                AppendTwoDigits(buffer, size, time.hour);
+                AppendNumber(out, time.hour, 2);
                 break;
             case 'M':
-                AppendTwoDigits(buffer, size, time.minute);
+                AppendNumber(out, time.minute, 2);
                 break;
             case 'S':
-                AppendTwoDigits(buffer, size, time.second);
+                AppendNumber(out, time.second, 2);
                 break;
-            case 'Y': {
-                char year[8];
-                wsprintf(year, "%d", time.year);
-                append(year);
+            case 'Y':
+                AppendNumber(out, time.year, 1);
                 break;
-            }
             case 'Z':
-                append(time.isDaylight ? zoneSetting.daylightName : zoneSetting.standardName);
+                AppendText(out,
+                           time.isDaylight ? zoneSetting.daylightName : zoneSetting.standardName);
                 break;
-            default: {
-                const char copy[3] = {'%', *c, '\0'};
-                append(copy);
-            }
+            default:
+                Append(out, c - 1, 2);
         }
     }
+    *out.buffer = '\0';
 }

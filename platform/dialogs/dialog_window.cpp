@@ -128,6 +128,7 @@ DialogWindow::DialogWindow(const DialogTemplate& dialogTemplate, DLGPROC procedu
 
 DialogWindow::~DialogWindow() {
     if (loop_ != nullptr) loop_->exit();
+    controlsById_.clear();
     controls_.clear();
     // The widget may be in the middle of one of its own events; it goes once they are over.
     widget_->hide();
@@ -152,6 +153,7 @@ void DialogWindow::createControls(const DialogTemplate& dialogTemplate) {
         }
         shown->setVisible(control->hasStyle(WS_VISIBLE));
         itemRects_.emplace_back(item.x, item.y, item.cx, item.cy);
+        controlsById_.emplace(control->id(), control.get());
         controls_.push_back(std::move(control));
     }
 }
@@ -235,10 +237,8 @@ QWidget* DialogWindow::widget() {
 }
 
 ControlWindow* DialogWindow::control(int id) const {
-    for (const auto& control : controls_) {
-        if (control->id() == id) return control.get();
-    }
-    return nullptr;
+    const auto found = controlsById_.find(id);
+    return found == controlsById_.end() ? nullptr : found->second;
 }
 
 ControlWindow* DialogWindow::controlShownBy(const QWidget* shown) const {

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -67,6 +68,8 @@ class DialogWindow : public WindowObject {
     QColor background_;
     DialogWidget* widget_;
     std::vector<std::unique_ptr<ControlWindow>> controls_;
+    // Each id's first control in template order, which is the one an id names.
+    std::unordered_map<int, ControlWindow*> controlsById_;
     std::vector<QRect> itemRects_;  // in dialog units, beside each control
     bool ended_ = false;
     int result_ = 0;

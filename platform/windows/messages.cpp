@@ -1,9 +1,12 @@
 // Posted and sent messages. Posted messages wait in a queue of their own and are delivered,
 // first in, first out, by whatever event loop is running (the modal dialog's, or the nested
-// loop of a blocking socket call): each time the loop looks for work, before it waits and once
-// it has handled what woke it, so that a message posted while the loop works is delivered in
-// the same pass, and posting costs the loop no wake-up of its own. A message that a delivery
-// posts waits for the loop's next look, which a wake-up then brings at once.
+// loop of a blocking socket call). A post starts the queue's own timer of no delay, which
+// keeps the loop from sleeping until the queue has been looked at, and fires in the loop's
+// pass under way once the pass has handled what woke it: a notice posted by a socket's
+// readiness is delivered in the pass that found it, under GLib's dispatcher and Qt's own
+// alike. The loop also looks at the queue as it starts a pass and before it waits, so that
+// what waits there goes out at once, and the timer is stopped once nothing waits. None of
+// this costs a system call: a timer of the loop's own thread wakes nothing.
 #include "platform/windows/messages.h"
 
 #include <QAbstractEventDispatcher>
@@ -11,6 +14,8 @@
 #include <QEvent>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
+#include <cstdlib>
 #include <deque>
 #include <utility>
 #include <vector>
@@ -21,7 +26,13 @@
 namespace platform {
 namespace {
 
-const QEvent::Type deliverEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+// Qt's own event dispatcher rather than GLib's, unless the environment has chosen (an empty
+// QT_NO_GLIB asks for GLib's): GLib wakes its loop through a descriptor write and read each
+// time a socket's notifier goes on or off, four system calls a probe, where Qt's own adds the
+// socket to the wait it makes anyway. Made before main, since the application's dispatcher is
+// chosen as the application is made.
+[[maybe_unused]] const bool ownDispatcherChosen = ::setenv("QT_NO_GLIB", "1", 0) == 0;
+
 const QEvent::Type endOfMessageEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 
 // How deep the messages being handled are nested, and what is to run when the outermost ends.
@@ -51,13 +62,23 @@ struct PostedMessage {
 
 class PostedQueue : public QObject {
    public:
+    PostedQueue() {
+        look_.setSingleShot(true);
+        look_.setInterval(0);
+        QObject::connect(&look_, &QTimer::timeout, this, [this] { deliver(); });
+    }
+
     void post(PostedMessage message) {
         watchLoop();
         messages_.push_back(std::move(message));
+        lookSoon();
     }
 
     // Delivers the messages waiting now; answers whether there were any.
     bool deliver() {
+        // Stopped first: a delivery may run a nested loop, in which a timer whose own
+        // handler is under way never fires, while a timer started anew does.
+        look_.stop();
         // One posted by a delivery waits for the next look, so that a message that posts
         // itself again cannot hold the loop here.
         std::size_t count = messages_.size();
@@ -69,37 +90,33 @@ class PostedQueue : public QObject {
             SendMessage(posted.window, posted.message, posted.wParam, posted.lParam);
         }
         // The loop is not to wait while any is left.
-        if (!messages_.empty() && !wakeUpPosted_ && QCoreApplication::instance() != nullptr) {
-            wakeUpPosted_ = true;
-            QCoreApplication::postEvent(this, new QEvent(deliverEvent));
-        }
+        if (!messages_.empty()) lookSoon();
         return any;
     }
 
-    void drop() { messages_.clear(); }
+    void drop() {
+        messages_.clear();
+        look_.stop();
+    }
     bool empty() const { return messages_.empty(); }
 
    protected:
     bool event(QEvent* event) override {
-        if (event->type() == endOfMessageEvent) {
-            RunEndOfMessageTasks();
-            return true;
-        }
-        if (event->type() != deliverEvent) return QObject::event(event);
-        wakeUpPosted_ = false;
-        deliver();
+        if (event->type() != endOfMessageEvent) return QObject::event(event);
+        RunEndOfMessageTasks();
         return true;
     }
 
    private:
-    // Before each wait, and each time the loop has handled what woke it or looks without
-    // waiting.
+    void lookSoon() {
+        if (!look_.isActive() && QAbstractEventDispatcher::instance() != nullptr) look_.start();
+    }
+
+    // As a pass starts and before it waits.
     void watchLoop() {
         QAbstractEventDispatcher* loop = QAbstractEventDispatcher::instance();
         if (loop == nullptr || loop == watched_) return;
         watched_ = loop;
-        // A wake-up posted under a loop that has gone went with it.
-        wakeUpPosted_ = false;
         const auto look = [this] {
             if (!messages_.empty()) deliver();
         };
@@ -108,8 +125,8 @@ class PostedQueue : public QObject {
     }
 
     std::deque<PostedMessage> messages_;
+    QTimer look_;
     QPointer<QAbstractEventDispatcher> watched_;
-    bool wakeUpPosted_ = false;
 };
 
 PostedQueue& queue() {

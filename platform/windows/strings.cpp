@@ -68,10 +68,11 @@ const char* ReadCount(const char* cursor, std::size_t* count) {
     return cursor;
 }
 
-// Writes a field of `body` text (after an optional sign) padded to the directive's width.
-void PutField(BoundedWriter& out, const Directive& directive, const char* sign, const char* body,
-              std::size_t bodyLength, std::size_t leadingZeros) {
-    const std::size_t signLength = std::strlen(sign);
+// Writes a field of `body` text (after a sign of signLength characters) padded to the
+// directive's width.
+void PutField(BoundedWriter& out, const Directive& directive, const char* sign,
+              std::size_t signLength, const char* body, std::size_t bodyLength,
+              std::size_t leadingZeros) {
     const std::size_t used = signLength + leadingZeros + bodyLength;
     const std::size_t padding = directive.width > used ? directive.width - used : 0;
     if (directive.leftAlign) {
@@ -94,14 +95,14 @@ void PutField(BoundedWriter& out, const Directive& directive, const char* sign, 
 void PutNumber(BoundedWriter& out, Directive directive, bool negative, std::uint32_t magnitude,
                unsigned base, bool upperCase) {
     const char* digits = upperCase ? "0123456789ABCDEF" : "0123456789abcdef";
-    char reversed[16];
-    std::size_t length = 0;
+    // Written from the end, most significant digit last.
+    char body[16];
+    std::size_t start = sizeof body;
     do {
-        reversed[length++] = digits[magnitude % base];
+        body[--start] = digits[magnitude % base];
         magnitude /= base;
     } while (magnitude != 0);
-    char body[16];
-    for (std::size_t i = 0; i < length; ++i) body[i] = reversed[length - 1 - i];
+    const std::size_t length = sizeof body - start;
 
     std::size_t leadingZeros = 0;
     if (directive.hasPrecision) {
@@ -110,7 +111,7 @@ void PutNumber(BoundedWriter& out, Directive directive, bool negative, std::uint
         if (directive.precision > length) leadingZeros = directive.precision - length;
         directive.zeroPad = false;
     }
-    PutField(out, directive, negative ? "-" : "", body, length, leadingZeros);
+    PutField(out, directive, "-", negative ? 1 : 0, body + start, length, leadingZeros);
 }
 
 void PutText(BoundedWriter& out, Directive directive, const char* text) {
@@ -118,7 +119,7 @@ void PutText(BoundedWriter& out, Directive directive, const char* text) {
     const std::size_t length =
         directive.hasPrecision ? strnlen(text, directive.precision) : std::strlen(text);
     directive.zeroPad = false;
-    PutField(out, directive, "", text, length, 0);
+    PutField(out, directive, "", 0, text, length, 0);
 }
 
 }  // namespace
@@ -192,7 +193,7 @@ int FormatText(char* buffer, std::size_t size, const char* format, const FormatA
             case 'c': {
                 const char c = static_cast<char>(next().integer);
                 directive.zeroPad = false;
-                PutField(out, directive, "", &c, 1, 0);
+                PutField(out, directive, "", 0, &c, 1, 0);
                 break;
             }
             case '%':

@@ -2,9 +2,13 @@
 // re-selected socket's notices never arrive.
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
+#include <QTimer>
+#include <chrono>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <type_traits>
 
 #include "platform/windows/testing/hooks.h"
@@ -22,6 +26,7 @@ requires std::is_same_v<decltype(Row::name), const char*> std::ostream& operator
 using platform::testing::ProcessMessages;
 using platform::testing::ProcessMessagesUntil;
 using sockettest::Listener;
+using sockettest::Notice;
 using sockettest::NoticeRecorder;
 using sockettest::ServerEnd;
 using sockettest::WM_SOCKET_NOTIFY;
@@ -91,6 +96,64 @@ TEST_F(Notification, DataTakenInThePassThatFoundItBringsNoEmptyReadNotice) {
     ASSERT_TRUE(server.write("c"));
     EXPECT_TRUE(ProcessMessagesUntil([&] { return reads() == 3; })) << "new data after that";
 }
+
+// What makes the socket readable, and whether it comes only once the loop waits.
+struct WakingRow {
+    const char* name;
+    bool endOfData;  // the peer's end of data rather than data
+    bool whileWaiting;
+};
+
+class LoopThatWaits : public Notification, public ::testing::WithParamInterface<WakingRow> {};
+
+// A loop that may wait for more events delivers the read notice of what woke it before it
+// hands back, under either event dispatcher: its caller sees the notice handled, and the loop
+// never waits again with the notice undelivered. The notice's handler reads and closes, as a
+// probe's does, so that nothing else is left to wake the loop; a timer ends a wait that should
+// not be.
+TEST_P(LoopThatWaits, DeliversTheNoticeOfWhatWokeItBeforeItHandsBack) {
+    const WakingRow& row = GetParam();
+    ASSERT_EQ(WSAAsyncSelect(s, window.handle(), WM_SOCKET_NOTIFY, FD_READ), 0);
+    window.onMessage = [&](const Notice&) {
+        char buffer[16];
+        recv(s, buffer, sizeof buffer, 0);
+        closesocket(s);
+        s = INVALID_SOCKET;
+    };
+    ProcessMessages(SETTLE_MS);
+    ASSERT_EQ(reads(), 0);
+    const auto wake = [&] {
+        if (row.endOfData) {
+            server.shutdownWrite();
+        } else {
+            server.write("abc");
+        }
+    };
+    std::thread later;
+    if (row.whileWaiting) {
+        later = std::thread([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            wake();
+        });
+    } else {
+        wake();
+    }
+    QTimer safety;
+    safety.start(3000);
+    QElapsedTimer clock;
+    clock.start();
+    while (reads() == 0 && clock.elapsed() < 3000)
+        QAbstractEventDispatcher::instance()->processEvents(QEventLoop::WaitForMoreEvents);
+    if (later.joinable()) later.join();
+    EXPECT_EQ(reads(), 1);
+    EXPECT_LT(clock.elapsed(), 1000) << "the loop waited with the read notice undelivered";
+}
+
+INSTANTIATE_TEST_SUITE_P(Wakings, LoopThatWaits,
+                         ::testing::Values(WakingRow{"DataThereBeforeTheLoopLooks", false, false},
+                                           WakingRow{"DataThatComesWhileItWaits", false, true},
+                                           WakingRow{"EndOfDataWhileItWaits", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Notification, WriteComesAgainOnlyAfterASendWouldHaveBlocked) {
     ASSERT_EQ(WSAAsyncSelect(s, window.handle(), WM_SOCKET_NOTIFY, FD_WRITE), 0);
