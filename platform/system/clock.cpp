@@ -36,12 +36,24 @@ std::string& refusal() {
     return text;
 }
 
+// Whether the system has refused this process the right to set the clock. A running process
+// gains no such right (a user namespace of its own grants none over the system's clock), so
+// once refused it goes straight to the time service rather than ask again at every reply.
+bool& refusedDirectly() {
+    static bool refused = false;
+    return refused;
+}
+
 int SetDirectly(std::int64_t utcSeconds) {
     if (directClock()) return directClock()(utcSeconds);
     timespec instant{};
     instant.tv_sec = static_cast<std::time_t>(utcSeconds);
     if (instant.tv_sec != utcSeconds) return EOVERFLOW;
-    return ::clock_settime(CLOCK_REALTIME, &instant) == 0 ? 0 : errno;
+    if (refusedDirectly()) return EPERM;
+    if (::clock_settime(CLOCK_REALTIME, &instant) == 0) return 0;
+    const int error = errno;
+    if (error == EPERM) refusedDirectly() = true;
+    return error;
 }
 
 constexpr const char* ABSENT = "Operation not permitted (no time service on the system bus)";

@@ -32,11 +32,15 @@ TEST_F(ClockSeam, WithoutRecorderTheNamespaceRefusesTheClock) {
     if (!testsupport::InPrivateUserNamespace()) {
         GTEST_SKIP() << "not inside a private user namespace; the real clock is not touched";
     }
-    // The namespace's buses lead nowhere, so there is no time service to ask either.
-    const int answer = SetComputerClock(1'000'000'000LL, 0, 0);
-    EXPECT_EQ(answer, TIME_SERVICE_ABSENT);
-    EXPECT_STREQ(ClockErrorText(answer),
-                 "Operation not permitted (no time service on the system bus)");
+    // The namespace's buses lead nowhere, so there is no time service to ask either. The
+    // second call finds the system's refusal already known and must answer the same.
+    for (int call = 1; call <= 2; ++call) {
+        const int answer = SetComputerClock(1'000'000'000LL + call, 0, 0);
+        EXPECT_EQ(answer, TIME_SERVICE_ABSENT) << "call " << call;
+        EXPECT_STREQ(ClockErrorText(answer),
+                     "Operation not permitted (no time service on the system bus)")
+            << "call " << call;
+    }
 }
 
 TEST(Environment, PutGetAndRemove) {
