@@ -6,10 +6,12 @@
 #include "entry/ending_requests.h"
 #include "platform/dialogs/dialog_template.h"
 #include "platform/system/entry.h"
+#include "platform/windows/application.h"
 
 int main(int argc, char* argv[]) {
     if (const auto answered = AnswerInformationOptions(argc, argv)) return *answered;
     if (const auto refused = RefuseUnknownArguments(argc, argv)) return *refused;
+    platform::PrepareWindowSystem();
     QApplication application(argc, argv);
     if (const auto refused = RefuseLeftoverArguments(argc, argv)) return *refused;
     QApplication::setApplicationName(WENDLE_NAME);

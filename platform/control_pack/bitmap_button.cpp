@@ -13,6 +13,7 @@
 #include "platform/dialogs/accessible_control.h"
 #include "platform/dialogs/control_look.h"
 #include "platform/dialogs/dialog_template.h"
+#include "platform/windows/icons.h"
 #include "platform/windows/text_display.h"
 
 namespace platform {
@@ -24,7 +25,7 @@ constexpr int focusedFace = 5000;
 
 QPixmap LoadFace(int number) {
     const char* path = FindBitmapResource(number);
-    return path != nullptr ? QPixmap(QString::fromUtf8(path)) : QPixmap();
+    return path != nullptr ? ReadResourceImage(path) : QPixmap();
 }
 
 // The up face washed out: every colour turned to its gray and drawn halfway to the face's

@@ -1,8 +1,8 @@
 // The static text draws itself: a QLabel for what assistive technology reads, but painted
 // here, as plain text only, so that a server's reply can never turn into markup. It lays its
-// lines out when its text or its width changes, not at every paint, and where it lies on the
-// dialog's plain background it paints that background itself, so that a new text repaints
-// the text alone and nothing behind it.
+// lines out when its text or its width changes, not at every paint, and a line it showed a
+// moment ago is not laid out again; where it lies on the dialog's plain background it paints
+// that background itself, so that a new text repaints the text alone and nothing behind it.
 #include "platform/dialogs/detail/static_control.h"
 
 #include <QLabel>
@@ -98,12 +98,12 @@ class StaticText : public QLabel, public AccessibleControl {
     }
 
     void resizeEvent(QResizeEvent* event) override {
-        laidOut_.clear();
+        forgetLayouts();
         QLabel::resizeEvent(event);
     }
 
     void changeEvent(QEvent* event) override {
-        if (event->type() == QEvent::FontChange) laidOut_.clear();
+        if (event->type() == QEvent::FontChange) forgetLayouts();
         QLabel::changeEvent(event);
     }
 
@@ -151,7 +151,7 @@ class StaticText : public QLabel, public AccessibleControl {
         waiting_ = false;
         const QString before = text();
         setText(lines_.join(u'\n'));
-        laidOut_.clear();
+        keepLayouts();
         fit();
         if (tell) TellTextChanged(*this, before);
         if (tell && live_ != LIVE_OFF) announceSoon();
@@ -222,6 +222,35 @@ class StaticText : public QLabel, public AccessibleControl {
     // around it have their places.
     void findBackground() { setAttribute(Qt::WA_OpaquePaintEvent, OnPlainBackground(*this)); }
 
+    // The lines shown so far are kept for the texts that follow, which often repeat some of
+    // them (a probe shows "Reading" and then a reply much like the one before); the oldest
+    // go first.
+    void keepLayouts() {
+        for (LaidLine& laid : laidOut_) kept_.push_back(std::move(laid.layout));
+        laidOut_.clear();
+        constexpr std::size_t mostKept = 16;
+        if (kept_.size() > mostKept)
+            kept_.erase(kept_.begin(), kept_.end() - static_cast<std::ptrdiff_t>(mostKept));
+    }
+
+    // A line is laid out for a width and a font: once either changes, nothing kept holds.
+    void forgetLayouts() {
+        laidOut_.clear();
+        kept_.clear();
+    }
+
+    // A line laid out before, as it was, if it is kept.
+    std::unique_ptr<QTextLayout> keptLayout(const QString& line) {
+        for (auto it = kept_.end(); it != kept_.begin();) {
+            --it;
+            if ((*it)->text() != line) continue;
+            std::unique_ptr<QTextLayout> layout = std::move(*it);
+            kept_.erase(it);
+            return layout;
+        }
+        return nullptr;
+    }
+
     void layOut() {
         QTextOption option(alignment_);
         option.setWrapMode(holdsOneLine() ? QTextOption::NoWrap : QTextOption::WordWrap);
@@ -231,20 +260,25 @@ class StaticText : public QLabel, public AccessibleControl {
         qreal y = 0;
         for (const QString& line : lines_) {
             if (y >= height()) break;
-            LaidLine laid{std::make_unique<QTextLayout>(line, font()), y};
-            laid.layout->setTextOption(option);
-            laid.layout->setCacheEnabled(true);
-            laid.layout->beginLayout();
-            qreal lineTop = y;
-            for (QTextLine textLine = laid.layout->createLine(); textLine.isValid();
-                 textLine = laid.layout->createLine()) {
-                textLine.setLineWidth(width());
-                textLine.setPosition(QPointF(0, lineTop - y + ascentGap));
-                lineTop += step;
+            LaidLine laid{keptLayout(line), y};
+            if (laid.layout == nullptr) {
+                laid.layout = std::make_unique<QTextLayout>(line, font());
+                laid.layout->setTextOption(option);
+                laid.layout->setCacheEnabled(true);
+                laid.layout->beginLayout();
+                qreal lineTop = 0;
+                for (QTextLine textLine = laid.layout->createLine(); textLine.isValid();
+                     textLine = laid.layout->createLine()) {
+                    textLine.setLineWidth(width());
+                    textLine.setPosition(QPointF(0, lineTop + ascentGap));
+                    lineTop += step;
+                }
+                laid.layout->endLayout();
             }
-            laid.layout->endLayout();
+            // A line takes one step however empty, and one for each line it wraps to.
+            const qreal wrapped = static_cast<qreal>(laid.layout->lineCount()) * step;
             laidOut_.push_back(std::move(laid));
-            y = std::max(lineTop, y + step);
+            y = std::max(y + wrapped, y + step);
         }
     }
 
@@ -263,6 +297,7 @@ class StaticText : public QLabel, public AccessibleControl {
     std::string bytes_;              // the bytes set last
     bool decoded_ = false;           // and shown as lines_ (while not shown, they wait)
     std::vector<LaidLine> laidOut_;  // empty until painted after a change
+    std::vector<std::unique_ptr<QTextLayout>> kept_;  // lines shown before, the newest last
     UINT live_ = LIVE_OFF;
     bool announcing_ = false;  // an announcement waits for the event to end
     QString announced_;        // the words announced last

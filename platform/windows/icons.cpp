@@ -3,7 +3,9 @@
 #include "platform/windows/icons.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QIcon>
+#include <QImageReader>
 #include <QPixmap>
 
 #include "platform/windows/handle_table.h"
@@ -46,13 +48,20 @@ const QPixmap* FindIconImage(HICON icon) {
     return icons().find(icon);
 }
 
+QPixmap ReadResourceImage(const char* path) {
+    const QString name = QString::fromUtf8(path);
+    QImageReader reader(name, QFileInfo(name).suffix().toLatin1());
+    reader.setAutoDetectImageFormat(false);
+    return QPixmap::fromImage(reader.read());
+}
+
 }  // namespace platform
 
 HICON LoadIcon(HINSTANCE, const char* name) {
     if (name == nullptr || *name == '\0') return 0;
     const char* path = platform::FindIconPath(name);
     if (path == nullptr) return 0;
-    QPixmap image(QString::fromUtf8(path));
+    QPixmap image = platform::ReadResourceImage(path);
     if (image.isNull()) return 0;
     QApplication::setWindowIcon(QIcon(image));
     return platform::icons().add(std::move(image));

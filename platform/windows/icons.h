@@ -21,4 +21,9 @@ void UseIconResources(const ImageResource* icons, std::size_t count);
 // The image of a loaded icon, or null.
 const QPixmap* FindIconImage(HICON icon);
 
+// An image of the program's resources, read by the decoder that its name's suffix names and by
+// no other, or null. Left to guess, the toolkit loads each of its image plugins (and the
+// libraries they need) to ask whether it reads the file, before the window is first shown.
+QPixmap ReadResourceImage(const char* path);
+
 }  // namespace platform

@@ -6,11 +6,13 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QFont>
 #include <QImage>
 #include <QLabel>
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/dialogs/dialog_calls.h"
@@ -105,6 +107,63 @@ TEST_F(MainDialogLook, ResultLineStillWrapsALongText) {
     EXPECT_GT(ink.height(), 2 * line) << "the long text was not wrapped onto lines";
     EXPECT_EQ(widgetOf(120)->geometry().width(), area.width());
     EXPECT_LE(ink.right, area.right());
+}
+
+// The result line keeps the lines it laid out for the texts that follow. However a text came
+// to be shown, it shows the pixels a fresh dialog shows for it: a kept line is never one laid
+// out for another width or another font.
+TEST(ResultLineLayouts, ATextShowsAsAFreshDialogShowsIt) {
+    constexpr int result = 120;
+    const std::string quote =
+        "Who is wise? He that learns from everyone. Who is rich? He that is content. Who is "
+        "honoured? He that honours others.";
+    const std::string first = "Quote number 1\r\n" + quote;
+    const std::string second = "Quote number 2\r\n" + quote;
+    const auto narrower = [](HWND control, QWidget* widget) {
+        const QRect place = widget->geometry();
+        MoveWindow(control, place.x(), place.y(), place.width() * 2 / 3, place.height(), TRUE);
+    };
+    const auto larger = [](HWND, QWidget* widget) {
+        QFont font = widget->font();
+        font.setPixelSize(font.pixelSize() + 3);
+        widget->setFont(font);
+    };
+    struct Row {
+        const char* name;
+        std::vector<std::string> shownBefore;
+        std::function<void(HWND, QWidget*)> change;  // made after those, and before the text
+        std::string text;
+    };
+    const Row rows[] = {
+        {"a line of the text before", {first}, nullptr, second},
+        {"a line of a text two before", {first, "Reading"}, nullptr, second},
+        {"the same text again", {first, "Reading"}, nullptr, first},
+        {"a line shown at another width", {first, "Reading"}, narrower, second},
+        {"a line shown in another font", {first, "Reading"}, larger, second},
+    };
+    const auto shown = [&](const Row& row, bool fresh) {
+        const HWND dialog = platform::testing::CreateDialogFromResource("Torvin", nullptr);
+        const HWND control = GetDlgItem(dialog, result);
+        QWidget* widget = platform::FindWindowObject(control)->widget();
+        platform::testing::ProcessMessages(100);
+        if (!fresh) {
+            for (const std::string& text : row.shownBefore) {
+                SetDlgItemText(dialog, result, text.c_str());
+                widget->grab();
+            }
+        }
+        if (row.change) row.change(control, widget);
+        SetDlgItemText(dialog, result, row.text.c_str());
+        const QImage image = widget->grab().toImage();
+        platform::testing::DestroyDialog(dialog);
+        return image;
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QImage fresh = shown(row, true);
+        ASSERT_FALSE(fresh.isNull());
+        EXPECT_TRUE(shown(row, false) == fresh) << "the text shows other pixels than when fresh";
+    }
 }
 
 // A disabled control must show its text: dark gray with a white copy one pixel down and to
