@@ -7,11 +7,13 @@
 
 #include "platform/control_pack/control_pack.h"
 #include "platform/dialogs/dialog_template.h"
+#include "platform/windows/application.h"
 #include "suite_clock.h"
 
 int main(int argc, char* argv[]) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     bench::RecordClockInTheSuite();
+    platform::PrepareWindowSystem();
     QApplication application(argc, argv);
     UseProgramResources(programResources);
     PackRegister(0);

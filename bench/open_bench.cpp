@@ -15,6 +15,7 @@
 
 #include "event_pump.h"
 #include "measure.h"
+#include "platform/windows/application.h"
 #include "program_dialog.h"
 #include "server_process.h"
 #include "twin_dialog.h"
@@ -31,6 +32,7 @@ struct Opens {
 // Opens one side's dialog again and again; prints the medians of wall and processor time, the
 // latter of the whole process, so that work handed to Qt's helper threads counts too.
 int OpenAlone(int argc, char* argv[], bool program, int opens) {
+    platform::PrepareWindowSystem();
     QApplication application(argc, argv);
     bench::UseProgram();
     bench::StartProgramSockets();

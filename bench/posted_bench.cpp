@@ -23,6 +23,7 @@
 #include "measure.h"
 #include "platform/dialogs/dialog_template.h"
 #include "platform/dialogs/testing/hooks.h"
+#include "platform/windows/application.h"
 #include "platform/windows/window_system.h"
 #include "program_dialog.h"
 #include "server_process.h"
@@ -105,13 +106,14 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "posted_bench: could not make port %d hang\n", TOVO_PORT);
         return 2;
     }
+    platform::PrepareWindowSystem();
     QApplication application(argc, argv);
     bench::UseProgram();
     // Each round alternates an idle stretch and a hanging one of a second each, so that what
     // the machine does meanwhile falls on both conditions alike.
     const int pairs = bench::IntArgument(argc, argv, "--seconds", 5);
     const int rounds = bench::IntArgument(argc, argv, "--rounds", 3);
-    const std::string label = bench::TextArgument(argc, argv, "--label", "GLib's dispatcher");
+    const std::string label = bench::TextArgument(argc, argv, "--label", "Qt's own dispatcher");
     constexpr int STRETCH_MS = 1000;
 
     // Not started: the benchmark's own ticks are the only ones, and each one's open hangs.

@@ -25,6 +25,7 @@
 #include "bare_client.h"
 #include "event_pump.h"
 #include "measure.h"
+#include "platform/windows/application.h"
 #include "program_dialog.h"
 #include "qt_client.h"
 #include "server_process.h"
@@ -161,6 +162,7 @@ int main(int argc, char* argv[]) {
         for (;;) ::pause();
     }
     const std::string only = bench::TextArgument(argc, argv, "--client", "");
+    platform::PrepareWindowSystem();
     QApplication application(argc, argv);
     bench::UseProgram();
     const int probes = bench::IntArgument(argc, argv, "--probes", 1000);

@@ -8,11 +8,13 @@
 #include "child_run.h"
 #include "platform/dialogs/dialog_template.h"
 #include "platform/system/entry.h"
+#include "platform/windows/application.h"
 #include "program_dialog.h"
 #include "server_process.h"
 
 int main(int argc, char* argv[]) {
     bench::PrepareEnvironment();
+    platform::PrepareWindowSystem();
     QApplication application(argc, argv);
     QApplication::setApplicationName(WENDLE_NAME);
     // WinMain registers the pack itself, as the program's own start does.

@@ -132,9 +132,10 @@ echo "== $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), $(
 platform offscreen
 run "$bench/probe_bench" --probes "$probes" --rounds "$rounds"
 run "$bench/open_bench" --opens "$opens" --rounds "$rounds"
+# The program's own loop is Qt's; an empty QT_NO_GLIB asks for GLib's.
 run "$bench/posted_bench" --seconds "$posted" --rounds "$rounds"
-run env QT_NO_GLIB=1 "$bench/posted_bench" --seconds "$posted" --rounds "$rounds" \
-    --label "Qt's own dispatcher"
+run env QT_NO_GLIB= "$bench/posted_bench" --seconds "$posted" --rounds "$rounds" \
+    --label "GLib's dispatcher"
 
 # The X round trips of a start: receives of the main thread on its X connection until the
 # first frame (strace follows the main thread only), one start a round.

@@ -11,9 +11,11 @@ std::string ApplicationName() {
 }
 
 void PrepareWindowSystem() {
-    // Read once, when the toolkit opens its connection to the X server.
-    constexpr const char* noSharedMemory = "QT_XCB_NO_MITSHM";
-    if (!qEnvironmentVariableIsSet(noSharedMemory)) qputenv(noSharedMemory, "1");
+    // Both are read once, as the application is made and as it opens its connection to the X
+    // server.
+    for (const char* variable : {"QT_NO_GLIB", "QT_XCB_NO_MITSHM"}) {
+        if (!qEnvironmentVariableIsSet(variable)) qputenv(variable, "1");
+    }
 }
 
 }  // namespace platform

@@ -15,7 +15,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
-#include <cstdlib>
 #include <deque>
 #include <utility>
 #include <vector>
@@ -25,13 +24,6 @@
 
 namespace platform {
 namespace {
-
-// Qt's own event dispatcher rather than GLib's, unless the environment has chosen (an empty
-// QT_NO_GLIB asks for GLib's): GLib wakes its loop through a descriptor write and read each
-// time a socket's notifier goes on or off, four system calls a probe, where Qt's own adds the
-// socket to the wait it makes anyway. Made before main, since the application's dispatcher is
-// chosen as the application is made.
-[[maybe_unused]] const bool ownDispatcherChosen = ::setenv("QT_NO_GLIB", "1", 0) == 0;
 
 const QEvent::Type endOfMessageEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 

@@ -5,10 +5,13 @@
 #include <QApplication>
 #include <cstdlib>
 
+#include "platform/windows/application.h"
+
 int main(int argc, char* argv[]) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     setenv("WENDLE_ARTEFACTS", WENDLE_ARTEFACTS_DIR, 0);
     ::testing::InitGoogleTest(&argc, argv);
+    platform::PrepareWindowSystem();
     QApplication application(argc, argv);
     return RUN_ALL_TESTS();
 }
