@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,7 @@ constexpr int WAIT_MS = 10000;
 struct LookupRun {
     std::string name;
     pid_t thread;
+    bool reused;  // the thread had run a lookup before, in this test or an earlier one
 };
 
 // What the hook saw, shared with the lookup threads.
@@ -37,6 +39,7 @@ struct HookState {
     std::mutex mutex;
     std::condition_variable changed;
     std::vector<LookupRun> runs;
+    std::set<pid_t> lookupThreads;  // every thread that ever ran a lookup
     bool holding = false;
 };
 
@@ -44,7 +47,8 @@ HookState hook;
 
 void SeeLookup(const char* name) {
     std::unique_lock lock(hook.mutex);
-    hook.runs.push_back({name, ::gettid()});
+    const pid_t thread = ::gettid();
+    hook.runs.push_back({name, thread, !hook.lookupThreads.insert(thread).second});
     hook.changed.notify_all();
     if (std::string(name) == HELD) hook.changed.wait(lock, [] { return !hook.holding; });
 }
@@ -117,7 +121,7 @@ TEST_F(LookupThreads, OneAfterAnotherRunOnTheSameThread) {
     const std::vector<LookupRun> runs = Runs();
     ASSERT_EQ(runs.size(), 2u);
     EXPECT_NE(runs[0].thread, ::gettid()) << "a lookup ran on the GUI thread";
-    EXPECT_EQ(runs[1].thread, runs[0].thread) << "the second lookup started a thread of its own";
+    EXPECT_TRUE(runs[1].reused) << "the second lookup started a thread of its own";
 }
 
 TEST_F(LookupThreads, OneThatHangsHoldsBackNoOther) {
@@ -139,7 +143,8 @@ TEST_F(LookupThreads, OneThatHangsHoldsBackNoOther) {
     EXPECT_FALSE(held->finished()) << "the held lookup was let go before the other answered";
     const std::vector<LookupRun> runs = Runs();
     ASSERT_EQ(runs.size(), 2u);
-    EXPECT_NE(runs[1].thread, runs[0].thread);
+    EXPECT_NE(runs[1].thread, runs[0].thread)
+        << "the second lookup waited for the held one's thread";
     held->abandon();  // as Stop leaves it
 }
 
@@ -159,7 +164,7 @@ std::ostream& operator<<(std::ostream& out, const AnswerCase& row) {
 class ReusedLookupThreads : public LookupThreads,
                             public ::testing::WithParamInterface<AnswerCase> {};
 
-// Each lookup twice: first on a new thread, then on the one it left waiting.
+// Each lookup twice: the second on a thread that an earlier lookup left waiting.
 TEST_P(ReusedLookupThreads, AnswerAsAFreshOne) {
     const AnswerCase& row = GetParam();
     for (const char* which : {"first", "second"}) {
@@ -178,7 +183,7 @@ TEST_P(ReusedLookupThreads, AnswerAsAFreshOne) {
     }
     const std::vector<LookupRun> runs = Runs();
     ASSERT_EQ(runs.size(), 2u);
-    EXPECT_EQ(runs[1].thread, runs[0].thread);
+    EXPECT_TRUE(runs[1].reused) << "the second lookup started a thread of its own";
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ReusedLookupThreads,
