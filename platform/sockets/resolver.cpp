@@ -1,6 +1,6 @@
-// Host name lookups on a thread of their own; the answer travels back to the GUI thread as a
-// queued call, so the waiting side needs no locks beyond the answer's own. Address texts are
-// read at once.
+// Host name lookups on lookup threads kept for reuse; the answer travels back to the GUI thread
+// as a queued call, so the waiting side needs no locks beyond the answer's own. Address texts
+// are read at once.
 #include "platform/sockets/detail/resolver.h"
 
 #include <netdb.h>
@@ -9,13 +9,20 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
-#include <thread>
+
+#include "platform/sockets/detail/lookup_workers.h"
+#include "platform/sockets/seams.h"
 
 namespace platform::resolver {
 namespace {
+
+// A plain pointer, so that a lookup still running at the process's exit reads no destroyed
+// static.
+constinit std::atomic<testing::LookupHook> lookupHook = nullptr;
 
 LookupFailure FailureOf(int code) {
     switch (code) {
@@ -109,12 +116,13 @@ LookupAnswer PendingLookup::answer() const {
     return answer_;
 }
 
-void Deliver(const std::shared_ptr<PendingLookup>& lookup, LookupAnswer answer) {
-    {
-        std::lock_guard lock(lookup->mutex_);
-        lookup->answer_ = std::move(answer);
-        lookup->finished_ = true;
-    }
+void Keep(const std::shared_ptr<PendingLookup>& lookup, LookupAnswer answer) {
+    std::lock_guard lock(lookup->mutex_);
+    lookup->answer_ = std::move(answer);
+    lookup->finished_ = true;
+}
+
+void Tell(const std::shared_ptr<PendingLookup>& lookup) {
     QCoreApplication* application = QCoreApplication::instance();
     if (application == nullptr) return;
     QMetaObject::invokeMethod(
@@ -130,16 +138,24 @@ std::shared_ptr<PendingLookup> StartLookup(const std::string& name, Family famil
     auto lookup = std::make_shared<PendingLookup>();
     lookup->onAnswer_ = std::move(onAnswer);
     try {
-        std::thread([lookup, name, family] {
-            Deliver(lookup, LookUp(name, family, AI_CANONNAME));
-        }).detach();
+        RunOnLookupThread(
+            [lookup, name, family] {
+                if (const testing::LookupHook hook = lookupHook.load()) hook(name.c_str());
+                Keep(lookup, LookUp(name, family, AI_CANONNAME));
+            },
+            [lookup] { Tell(lookup); });
     } catch (const std::system_error& failure) {
         LookupAnswer answer;
         answer.failure = LookupFailure::System;
         answer.systemError = failure.code().value();
-        Deliver(lookup, answer);
+        Keep(lookup, answer);
+        Tell(lookup);
     }
     return lookup;
 }
 
 }  // namespace platform::resolver
+
+void platform::testing::SetLookupHook(LookupHook hook) {
+    resolver::lookupHook.store(hook);
+}

@@ -13,6 +13,11 @@ void FailWSAStartup(int code);
 // WSAETIMEDOUT (0 restores the usual 21 s).
 void SetConnectLimit(std::chrono::milliseconds limit);
 
+// Called on the lookup thread with the name, before the system's lookup of a name starts
+// (null: none, as in the program). A test blocks a lookup in it, or sees which thread runs it.
+using LookupHook = void (*)(const char* name);
+void SetLookupHook(LookupHook hook);
+
 // Told of the socket library's work as it happens.
 class SocketObserver {
    public:

@@ -42,7 +42,7 @@ struct LookupAnswer {
 // a %. Anything else fails as NoName.
 LookupAnswer ReadAddress(const std::string& text, Family family);
 
-// One lookup under way. The worker thread and the GUI thread share it; whoever lets go of it
+// One lookup under way. The lookup thread and the GUI thread share it; whoever lets go of it
 // last frees it, so an answer that comes after its caller gave up lands nowhere harmful.
 class PendingLookup {
    public:
@@ -54,7 +54,8 @@ class PendingLookup {
    private:
     friend std::shared_ptr<PendingLookup> StartLookup(const std::string&, Family,
                                                       std::function<void()>);
-    friend void Deliver(const std::shared_ptr<PendingLookup>&, LookupAnswer);
+    friend void Keep(const std::shared_ptr<PendingLookup>&, LookupAnswer);
+    friend void Tell(const std::shared_ptr<PendingLookup>&);
 
     mutable std::mutex mutex_;
     bool finished_ = false;
