@@ -7,11 +7,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+
+#include "platform/system/clock.h"
 
 namespace bench {
 namespace {
@@ -77,9 +78,9 @@ std::string BareTimeProbe(const char* host, std::uint16_t port) {
     UseZone(ZONE);
     const std::time_t t = static_cast<std::time_t>(value - SECONDS_1900_TO_1970);
     // The plain call a bare client makes: the clock set, or why not (a process without the
-    // right is refused; it asks no one else).
-    const timespec moment{t, 0};
-    const int clockError = ::clock_settime(CLOCK_REALTIME, &moment) == 0 ? 0 : errno;
+    // right is refused; it asks no one else). Through the clock seam, so that in the suite the
+    // recorder answers and no clock is touched.
+    const int clockError = SetClockDirectly(t);
     std::tm local{};
     ::localtime_r(&t, &local);
     char date[40];

@@ -123,6 +123,11 @@ int SetComputerClock(std::int64_t utcSeconds, HWND window, UINT message) {
     return asked ? CLOCK_ASKED : TIME_SERVICE_ABSENT;
 }
 
+int SetClockDirectly(std::int64_t utcSeconds) {
+    if (recorder()) return recorder()(utcSeconds);
+    return SetDirectly(utcSeconds);
+}
+
 const char* ClockErrorText(int error) {
     switch (error) {
         case TIME_SERVICE_REFUSED:

@@ -31,6 +31,10 @@ inline constexpr int TIME_SERVICE_SLOW = -6;
 // TIME_SERVICE_SLOW is posted before it when no answer has come in two minutes. With no
 // system bus at all it answers TIME_SERVICE_ABSENT at once.
 int SetComputerClock(std::int64_t utcSeconds, HWND window, UINT message);
+// Sets the computer's clock through the system only, asking no time service: answers 0 or the
+// system's error number (EPERM for a process without the right). The clock seam's recorder,
+// where one is installed, answers in its place, as it does for SetComputerClock.
+int SetClockDirectly(std::int64_t utcSeconds);
 // The words for an answer of SetComputerClock, e.g. "Operation not permitted", or the time
 // service's "Automatic time synchronization is enabled". For TIME_SERVICE_REFUSED and
 // TIME_SERVICE_SYNCING they are those of the answer being handled.

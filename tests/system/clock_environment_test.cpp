@@ -25,7 +25,8 @@ TEST_F(ClockSeam, RecorderIsGivenTheInstantAndItsAnswerIsTheAnswer) {
     });
     EXPECT_EQ(SetComputerClock(3'900'000'000LL, 0, 0), 0);
     EXPECT_EQ(SetComputerClock(-1, 0, 0), EPERM);
-    EXPECT_EQ(instants, (std::vector<std::int64_t>{3'900'000'000LL, -1}));
+    EXPECT_EQ(SetClockDirectly(42), EPERM) << "the plain call is under the seam too";
+    EXPECT_EQ(instants, (std::vector<std::int64_t>{3'900'000'000LL, -1, 42}));
 }
 
 TEST_F(ClockSeam, WithoutRecorderTheNamespaceRefusesTheClock) {
@@ -41,6 +42,7 @@ TEST_F(ClockSeam, WithoutRecorderTheNamespaceRefusesTheClock) {
                      "Operation not permitted (no time service on the system bus)")
             << "call " << call;
     }
+    EXPECT_EQ(SetClockDirectly(1'000'000'000LL), EPERM) << "the plain call asks no service";
 }
 
 TEST(Environment, PutGetAndRemove) {
